@@ -1,0 +1,109 @@
+// Capability file loading: which choices the model allows, its numeric ranges, and the custom
+// label formats it lists.
+#include <cstdlib>
+#include <cstring>
+
+#include "settings_tool.h"
+
+namespace {
+
+constexpr char kSelectionHeader[] = "[SelectionItem]";
+
+// Allows each listed keyword of a choice entry such as {OFF,ON}.
+void EntrySelectChoices(int nIndex, const char* pszValue) {
+  SettingItem& item = g_RcInfo.pItems[nIndex];
+  const char* keyword = pszValue + 1;
+  for (;;) {
+    const char* end = std::strchr(keyword, ',');
+    const bool last = end == nullptr;
+    if (last) end = std::strchr(keyword, '}');
+    if (!end) return;
+    const size_t length = static_cast<size_t>(end - keyword);
+    for (int i = 0; i < item.nChoiceCount; ++i) {
+      const char* candidate = item.ppszKeyword[i];
+      if (std::strlen(candidate) == length && std::memcmp(candidate, keyword, length) == 0) {
+        item.nEnabled[i] = 1;
+        break;
+      }
+    }
+    if (last) return;
+    keyword = end + 1;
+  }
+}
+
+// strtol on base 10 over [begin, end), kept to its low 32 bits as a signed number.
+int32_t ReadBoundedDecimal(const char* begin, const char* end) {
+  char text[kMessageBufferSize];
+  const size_t length = static_cast<size_t>(end - begin);
+  std::memcpy(text, begin, length);
+  text[length] = '\0';
+  const long value = std::strtol(text, nullptr, 10);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
+}
+
+int16_t Low16(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+}
+
+}  // namespace
+
+void EntrySelectRange(int nIndex, const char* pszValue) {
+  Trace("EntrySelectRange: index(%d) param(%s)\n", nIndex, pszValue);
+  if (pszValue[0] != '{') return;
+  const char* tilde = std::strchr(pszValue, '~');
+  const char* closing = tilde ? std::strchr(tilde + 1, '"') : nullptr;
+  if (pszValue[1] != '"' || !tilde || !closing) {
+    Trace("EntrySelectRange error: ([0]=%c) (~=%d) (\"=%d)\n", pszValue[1],
+          tilde ? static_cast<int>(tilde - pszValue) : 0,
+          closing ? static_cast<int>(closing - pszValue) : 0);
+    return;
+  }
+  // The opening quote stands before the "~" (it is the character after the "{").
+  const char* first = pszValue + 2;
+  const int32_t a = ReadBoundedDecimal(first, tilde);
+  const int32_t b = ReadBoundedDecimal(tilde + 1, closing);
+  SettingItem& item = g_RcInfo.pItems[nIndex];
+  item.nMin = Low16(a < b ? a : b);
+  item.nMax = Low16(a < b ? b : a);
+}
+
+int LoadFuncFile(const char* pszPath) {
+  FILE* fp = std::fopen(pszPath, "r");
+  if (!fp) return static_cast<int>(ReportError(1, pszPath));
+  Trace("LoadFuncFile: file(%s)\n", pszPath);
+
+  char line[kLineBufferSize];
+  char value[kMessageBufferSize];
+  char name[kEntryNameBufferSize];
+  char identifier[kIdentifierLength + 1];
+  bool inSelection = false;
+  while (ReadLine(line, sizeof line, fp)) {
+    // Custom label entries count wherever they stand, blanks and all.
+    if (const char* marker = std::strstr(line, kIdentifierMarker)) {
+      if (ParseCustomLabelEntry(marker, name, identifier) == 1)
+        AddCustomMedia(&g_CustomMediaList, name, identifier);
+    }
+    StripBlanks(line);
+    Trace("get line (%s)\n", line);
+    if (line[0] == '\0' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inSelection = std::strcmp(line, kSelectionHeader) == 0;
+      if (inSelection) Trace("Section OK :%s\n", line);
+      continue;
+    }
+    if (!inSelection) continue;
+    const int index = SplitKeyValue(line, value);
+    switch (GetParamType(index, &g_RcInfo)) {
+      case kTypeChoice:
+        if (value[0] == '{') EntrySelectChoices(index, value);
+        break;
+      case kTypeNumeric:
+        EntrySelectRange(index, value);
+        break;
+      default:
+        break;
+    }
+  }
+  std::fclose(fp);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// Runs a built tool as a child process and captures what it does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int status = -1;  // exit status; 128 + signal number when killed by a signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+struct ProcessOptions {
+  std::string input;           // fed to standard input
+  long fileSizeLimit = -1;     // RLIMIT_FSIZE in bytes for the child (SIGXFSZ ignored), or -1
+  std::vector<std::string> env;  // extra NAME=value pairs
+};
+
+// Runs `executable` with argv[0] set to `programName` (what a user's shell would pass) and the
+// given arguments; waits for it and returns its status and output.
+ProcessResult RunProcess(const std::string& executable, const std::string& programName,
+                         const std::vector<std::string>& args, const ProcessOptions& options = {});

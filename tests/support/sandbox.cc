@@ -1,0 +1,56 @@
+// File helpers for test fixtures.
+#include "sandbox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+std::string ReadFileOrDie(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "test fixture: cannot read %s\n", path.c_str());
+    std::abort();
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFileOrDie(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out.flush()) {
+    std::fprintf(stderr, "test fixture: cannot write %s\n", path.c_str());
+    std::abort();
+  }
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+void MakeFolders(const std::string& path) { fs::create_directories(path); }
+
+void ModelFiles::Lay(const std::map<std::string, std::string>& files) const {
+  RemoveTree(Folder());
+  MakeFolders(InfFolder());
+  MakeFolders(Folder() + "/lpd");
+  for (const auto& [relative, content] : files) WriteFileOrDie(Folder() + "/" + relative, content);
+}
+
+void ModelFiles::LaySample(const std::string& samplesDir) const {
+  RemoveTree(Folder());
+  MakeFolders(Folder() + "/lpd");
+  fs::copy(samplesDir + "/" + model + "/inf", InfFolder(), fs::copy_options::recursive);
+}
