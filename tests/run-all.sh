@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test: the ordinary build, then the sanitizer build.
+# Installs the Debian packages the tests need when they are missing (as root, or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++ make cmake libgtest-dev libgmock-dev groff-base)
+missing=()
+for pkg in "${packages[@]}"; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing missing packages: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --workflow --preset test
+cmake --workflow --preset sanitize
