@@ -22,13 +22,16 @@ int ReportWrongFirstOption(char** argv) {
   return static_cast<int>(ReportError(2, message));
 }
 
-// The settings path: the model's, or the last "-rcfile" value. Null when that value is too long
-// to take the backup suffix (a shortened path would name another file).
+// The settings path: the model's, or the last "-rcfile" value. Null when a "-rcfile" value is
+// too long to take the backup suffix (a shortened path would name another file).
 const char* ChooseSettingsPath(int argc, char** argv, const std::string& modelPath) {
   const char* path = modelPath.c_str();
-  for (int i = 3; i + 1 < argc; i += 2)
-    if (std::strcmp(argv[i], kRcFileOption) == 0) path = argv[i + 1];
-  return std::strlen(path) > kMaxSettingsPath ? nullptr : path;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], kRcFileOption) != 0) continue;
+    if (std::strlen(argv[i + 1]) > kMaxSettingsPath) return nullptr;
+    path = argv[i + 1];
+  }
+  return path;
 }
 
 }  // namespace
