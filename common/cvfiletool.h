@@ -157,3 +157,17 @@ unsigned ReportError(unsigned nCode, const char* pszText);
 
 // Trace point: formats nothing, writes nothing, returns 0.
 int Trace(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Queries and trace log (the library's interface; neither tool calls them) ----
+
+// Item's value as text (description, or "%d") in pszBuf: 0; -1 if none or length >= nSize - 1.
+int GetParamItemValue(int nIndex, const RcInfo* pRcInfo, char* pszBuf, int nSize);
+
+// Item nId's choice number (pnChoiceValue) or nValue as unsigned 16-bit; -1 when none or fixed.
+int GetParamValueById(int nId, const RcInfo* pRcInfo);
+
+// 1 when pszValue is an entry of pszList's "{...}" list, else 0; type 1 writes NULs into pszList.
+int IsValueInList(int nType, const char* pszValue, char* pszList);
+
+// Appends the text to /tmp/cvinkjet_lprng_debuglog.txt, flushed; its length; exits 1 on failure.
+int WriteTraceLog(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
