@@ -1,1 +1,4 @@
-int main() { return 0; }
+// labelsizer: adds and deletes a printer model's custom label formats.
+#include "label_tool.h"
+
+int main(int argc, char** argv) { return RunPaperTool(argc, argv); }
