@@ -1,0 +1,67 @@
+// Small helpers for the settings library and settings tool tests: argument vectors, scratch
+// files, and capturing what an operation prints to a stream. Header-only, so any test binary
+// can use it without a build change.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+
+// A mutable argument vector (char**) that lives as long as the object, for operations that take
+// argc/argv as the tool's entry does.
+class ArgVector {
+ public:
+  ArgVector(std::initializer_list<std::string> args) : strings_(args) { Build(); }
+  explicit ArgVector(std::vector<std::string> args) : strings_(std::move(args)) { Build(); }
+  ArgVector(const ArgVector&) = delete;
+  ArgVector& operator=(const ArgVector&) = delete;
+
+  int argc() const { return static_cast<int>(strings_.size()); }
+  char** argv() { return pointers_.data(); }
+
+ private:
+  void Build() {
+    for (std::string& s : strings_) pointers_.push_back(s.data());
+    pointers_.push_back(nullptr);
+  }
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+// A fresh scratch folder for one test suite under the given base (CV_TEST_SCRATCH).
+inline std::string FreshScratchFolder(const std::string& base, const std::string& name) {
+  const std::string folder = base + "/" + name;
+  RemoveTree(folder);
+  MakeFolders(folder);
+  return folder;
+}
+
+// Runs `write` with a memory stream and returns everything it wrote there.
+template <typename Fn>
+std::string CaptureStream(Fn write) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&data, &size);
+  if (!stream) std::abort();
+  write(stream);
+  std::fclose(stream);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+// The names of the entries of a folder, sorted; for checking that nothing was left behind.
+inline std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
