@@ -13,9 +13,14 @@ inline std::string CompanionCallsPath(const ModelFiles& files) {
   return files.Folder() + "/lpd/mediareg.calls";
 }
 
-// While this file exists the double exits with status 1.
+// While this file exists the double exits with status 1 on every call.
 inline std::string CompanionFailMarker(const ModelFiles& files) {
   return files.Folder() + "/lpd/mediareg.fail";
+}
+
+// While this file exists the double exits with status 1 on adding calls (those with "-specid").
+inline std::string CompanionAddFailMarker(const ModelFiles& files) {
+  return files.Folder() + "/lpd/mediareg.fail-add";
 }
 
 // Writes the recording double to the model's companion path. It says one line on standard error
@@ -28,6 +33,9 @@ inline void WriteCompanionDouble(const ModelFiles& files) {
                  "echo -- >> \"$dir/mediareg.calls\"\n"
                  "echo 'mediareg double' >&2\n"
                  "if [ -e \"$dir/mediareg.fail\" ]; then exit 1; fi\n"
+                 "case \" $* \" in *' -specid '*)\n"
+                 "  if [ -e \"$dir/mediareg.fail-add\" ]; then exit 1; fi;;\n"
+                 "esac\n"
                  "exit 0\n");
   std::filesystem::permissions(files.Companion(), std::filesystem::perms::owner_all |
                                                       std::filesystem::perms::group_read |

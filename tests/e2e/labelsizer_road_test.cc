@@ -1,0 +1,184 @@
+// A custom label format's road through both tools, concurrent runs on one model, and the
+// project's own companion program stand-in.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "label_tool_fixture.h"
+
+namespace {
+
+int CountLinesHolding(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+int CountLines(const std::string& text) { return CountLinesHolding(text, "\n"); }
+
+TEST(LabelSizerRoad, OneFormatThroughBothTools) {
+  const ModelFiles files{CV_TEST_ROOT, "kx230"};
+  files.LaySample(CV_SAMPLES_DIR);
+  WriteCompanionDouble(files);
+  const ModelSnapshot sample = Snapshot(files);
+  const std::string name = "New Label Format";
+
+  // 1. The label tool adds the format.
+  ProcessResult result = RunLabelSizer({"-P", "KX230", "-n", name, "-w", "29", "-h", "70"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string id = IdentifierOf(Snapshot(files).capability, name);
+  ASSERT_EQ(id.size(), 15u);
+
+  // 2. The settings tool finds it by name and stores its identifier.
+  result = RunProcess(CV_SETTOOL_EXE, "cvsettool_kx230", {"-P", "KX230", "-media", name});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  const std::string selected = Snapshot(files).settings;
+  EXPECT_EQ(CountLinesHolding(selected, "MediaSize="), 1) << selected;
+  EXPECT_EQ(CountLinesHolding(selected, "MediaSize=" + id + "\n"), 1) << selected;
+
+  // 3. A later settings run keeps it selected.
+  result = RunProcess(CV_SETTOOL_EXE, "cvsettool_kx230", {"-P", "KX230", "-copy", "2"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string kept = Snapshot(files).settings;
+  EXPECT_EQ(CountLinesHolding(kept, "MediaSize=" + id + "\n"), 1) << kept;
+
+  // 4. The label tool deletes it: every file is as before, and the settings fall back to 29x90.
+  result = RunLabelSizer({"-P", "KX230", "-d", name});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  const ModelSnapshot deleted = Snapshot(files);
+  EXPECT_EQ(deleted.capability, sample.capability);
+  EXPECT_EQ(deleted.paper, sample.paper);
+  EXPECT_EQ(deleted.imaging, sample.imaging);
+  EXPECT_EQ(deleted.settings, ReplaceOnce(kept, "MediaSize=" + id + "\n", "MediaSize=29x90\n"));
+
+  // 5. The settings tool no longer knows the name.
+  result = RunProcess(CV_SETTOOL_EXE, "cvsettool_kx230", {"-P", "KX230", "-media", name});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(Snapshot(files).settings, deleted.settings);
+}
+
+TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
+  const ModelFiles files{CV_TEST_ROOT, "kx230"};
+  std::string capability = "[SelectionItem]\nCollate={OFF,ON}\n[CustomTape]\n";
+  std::string paper = "# paper\n", imaging = "# imaging\n";
+  const char* const existing[] = {"CvL011D04600001/A", "CvL011D04600002/B", "CvL011D04600003/C",
+                                  "CvL011D04600004/D"};
+  for (const char* entry : existing) {
+    capability += std::string(entry) + "\n";
+    paper += std::string(entry) + ":\t306\t754\n";
+    imaging += std::string(entry, 15) + ":\t4.32\t8.40\t77.76\t189.72\n";
+  }
+  files.Lay({{"inf/cvkx230func", capability},
+             {"inf/cvkx230rc", "[kx230]\nMediaSize=62x29\n"},
+             {"inf/paperinfkx230", paper},
+             {"inf/ImagingArea", imaging}});
+  WriteCompanionDouble(files);
+
+  constexpr int kRuns = 20;
+  std::vector<std::string> names;
+  for (int i = 0; i < kRuns; ++i) names.push_back("Concurrent " + std::to_string(100 + i));
+  std::vector<ProcessResult> results(kRuns);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      results[i] = RunLabelSizer(
+          {"-P", "KX230", "-n", names[i], "-w", std::to_string(10 + i), "-h", "40"});
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(results[i].status, 0) << names[i] << results[i].out;
+    EXPECT_EQ(results[i].out, "") << names[i];
+  }
+  const ModelSnapshot after = Snapshot(files);
+  for (const char* entry : existing) {
+    EXPECT_EQ(CountLinesHolding(after.capability, std::string(entry) + "\n"), 1) << entry;
+    EXPECT_EQ(CountLinesHolding(after.paper, std::string(entry) + ":"), 1) << entry;
+    EXPECT_EQ(CountLinesHolding(after.imaging, std::string(entry, 15) + ":"), 1) << entry;
+  }
+  for (const std::string& name : names) {
+    const std::string id = IdentifierOf(after.capability, name);
+    ASSERT_EQ(id.size(), 15u) << name << after;
+    EXPECT_EQ(CountLinesHolding(after.paper, id + "/" + name + ":\t"), 1) << name;
+    EXPECT_EQ(CountLinesHolding(after.imaging, id + ":\t"), 1) << name;
+  }
+  EXPECT_EQ(CountLines(after.capability), 3 + 4 + kRuns);
+  EXPECT_EQ(CountLines(after.paper), 1 + 4 + kRuns);
+  EXPECT_EQ(CountLines(after.imaging), 1 + 4 + kRuns);
+  EXPECT_EQ(CountLinesHolding(CompanionCalls(files), "--\n"), 2 * kRuns);
+  EXPECT_TRUE(LeftoverCopies(files).empty());
+}
+
+TEST(LabelSizerRoad, StandInCompanionRecordsAndRemovesTheFormat) {
+  const ModelFiles files{CV_TEST_ROOT, "kx230"};
+  files.LaySample(CV_SAMPLES_DIR);
+  InstallCompanionStandIn(files, CV_MEDIAREG_EXE);
+  const std::string list = files.Folder() + "/lpd/mediareg.list";
+
+  ProcessResult result =
+      RunLabelSizer({"-P", "KX230", "-n", "New Label Format", "-w", "29", "-h", "70"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");  // the stand-in speaks on standard error only
+  const std::string id = IdentifierOf(Snapshot(files).capability, "New Label Format");
+  ASSERT_EQ(id.size(), 15u);
+  EXPECT_EQ(result.err,
+            "mediareg: removed 0 format(s) named \"New Label Format\" for printer KX230\n"
+            "mediareg: registered " + id +
+                " \"New Label Format\" (29 x 70 mm) for printer KX230\n");
+  EXPECT_EQ(ReadFileOrDie(list), id + "\tNew Label Format\t29\t70\tKX230\n");
+
+  result = RunLabelSizer({"-P", "KX230", "-d", "New Label Format"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "mediareg: removed 1 format(s) named \"New Label Format\" for printer KX230\n");
+  EXPECT_EQ(ReadFileOrDie(list), "");
+}
+
+TEST(LabelSizerRoad, StandInCompanionRefusesMalformedArguments) {
+  const ModelFiles files{CV_TEST_ROOT, "kx230"};
+  files.Lay({});
+  InstallCompanionStandIn(files, CV_MEDIAREG_EXE);
+  const std::string id = "CvL101D0463E240";
+  const std::vector<std::vector<std::string>> malformed = {
+      {},
+      {"-P", "KX230", "-d"},
+      {"-P", "KX230", "-d", "A", "-show"},
+      {"-P", "KX230", "-d", "A", "-show", "2"},
+      {"-d", "A", "-P", "KX230", "-show", "1"},
+      {"-P", "", "-d", "A", "-show", "1"},
+      {"-P", "KX230", "-d", "", "-show", "1"},
+      {"-P", "KX230", "-n", "A", "-w", "29mm", "-h", "70", "-specid", id, "-show", "1"},
+      {"-P", "KX230", "-n", "A", "-w", "0", "-h", "70", "-specid", id, "-show", "1"},
+      {"-P", "KX230", "-n", "A", "-w", "29", "-h", "70", "-specid", "CvL1", "-show", "1"},
+      {"-P", "KX230", "-n", "A", "-w", "29", "-h", "70", "-specid", id, "-show", "1", "x"},
+      {"-P", "KX230", "-n", "A", "-h", "70", "-w", "29", "-specid", id, "-show", "1"},
+  };
+  for (const std::vector<std::string>& args : malformed) {
+    const ProcessResult result = RunProcess(files.Companion(), files.Companion(), args);
+    EXPECT_EQ(result.status, 2) << args.size();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("usage: mediareg", 0), 0u) << result.err;
+  }
+  EXPECT_FALSE(FileExists(files.Folder() + "/lpd/mediareg.list"));
+
+  // Quiet with "-show 0"; fields with tabs or newlines keep the list one format a line.
+  ProcessResult result = RunProcess(
+      files.Companion(), "mediareg",
+      {"-P", "Printer\tWith\nOdd\\Name", "-n", "A", "-w", "29", "-h", "70", "-specid", id, "-show", "0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFileOrDie(files.Folder() + "/lpd/mediareg.list"),
+            id + "\tA\t29\t70\tPrinter\\tWith\\nOdd\\\\Name\n");
+}
+
+}  // namespace
