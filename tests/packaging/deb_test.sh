@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds the Debian package with cpack and checks it: the contents against the install layout
+# (prefix /usr, nothing under the driver's install root), the control fields, and the maintainer
+# scripts run against a scratch root (DPKG_ROOT) through install, upgrade and removal.
+# Needs dpkg-deb and dpkg-shlibdeps (exit 77, a skip, without them).
+#   deb_test.sh BUILD-DIR SCRATCH INSTALL-ROOT SAMPLES-DIR MEDIAREG
+source "$(dirname "$0")/lib.sh"
+build=$1 scratch=$2 root=$3 samples=$4 mediareg=$5
+root_rel=${root#/}
+for tool in dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed (packages dpkg, dpkg-dev)"
+        exit 77
+    fi
+done
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log" >&2
+    fail "cpack -G DEB failed"
+    finish
+fi
+debs=("$scratch"/out/*.deb)
+check_eq "one package built" 1 "${#debs[@]}"
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+check_eq "package file name" "${package}_1.0.0_$arch.deb" "$(basename "$deb")"
+
+# Control fields.
+check_eq "Package" "$package" "$(dpkg-deb -f "$deb" Package)"
+check_eq "Version" "1.0.0" "$(dpkg-deb -f "$deb" Version)"
+check_eq "Architecture" "$arch" "$(dpkg-deb -f "$deb" Architecture)"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libc6* && $depends == *libstdc++6* ]] || fail "Depends lacks the C and C++ libraries: $depends"
+
+# Contents: the install layout under /usr, all owned by root, and nothing else.
+dpkg-deb -c "$deb" >"$scratch/contents"
+owners=$(awk '{ print $2 }' "$scratch/contents" | sort -u)
+check_eq "owners" "root/root" "$owners"
+sroot=$scratch/root
+dpkg-deb -x "$deb" "$sroot"
+expected_prefix_listing usr "$samples" >"$scratch/expected-contents"
+listing "$sroot" >"$scratch/actual-contents"
+check_same "package contents" "$scratch/expected-contents" "$scratch/actual-contents"
+cmp -s "$mediareg" "$sroot/usr/libexec/$package/mediareg" || fail "the packaged stand-in is not the built one"
+(cd "$sroot" && find . -type d ! -perm 755) >"$scratch/odd-folders"
+[[ ! -s $scratch/odd-folders ]] || fail "folders with a mode other than 755: $(cat "$scratch/odd-folders")"
+
+# Maintainer scripts: only postinst and postrm, executable, valid shell.
+dpkg-deb -e "$deb" "$scratch/control"
+check_eq "control files" "control md5sums postinst postrm" "$(cd "$scratch/control" && echo *)"
+for script in postinst postrm; do
+    [[ -x $scratch/control/$script ]] || fail "$script is not executable"
+    sh -n "$scratch/control/$script" || fail "$script is not valid shell"
+done
+
+# run SCRIPT ARGUMENT...: a maintainer script as dpkg runs it for a package in $sroot.
+run() {
+    local script=$1
+    shift
+    DPKG_ROOT=$sroot "$scratch/control/$script" "$@" || fail "$script $* failed"
+}
+models_dir=$sroot/$root_rel
+placed=$sroot/var/lib/$package/placed-companions
+
+# A driver installation: kx230 has its own companion program, kx150 an empty lpd/ folder, kx170
+# its data files and no lpd/ folder; the other models nothing.
+mkdir -p "$models_dir/kx230/lpd" "$models_dir/kx150/lpd" "$models_dir/kx170/inf"
+printf '#!/bin/sh\n# the print system'\''s own companion program\n' >"$scratch/companion"
+install -m 755 "$scratch/companion" "$models_dir/kx230/lpd/mediareg"
+printf 'the driver'\''s capability file\n' >"$models_dir/kx170/inf/cvkx170func"
+listing "$models_dir" >"$scratch/driver-before"
+(cd "$models_dir" && find . -type d | sort) >"$scratch/folders-before"
+
+# Install: a copy for every model but kx230.
+run postinst configure
+for model in "${models[@]}"; do
+    if [[ $model == kx230 ]]; then
+        cmp -s "$scratch/companion" "$models_dir/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced"
+    else
+        cmp -s "$mediareg" "$models_dir/$model/lpd/mediareg" || fail "$model: stand-in not placed"
+        [[ $(stat -c %a "$models_dir/$model/lpd/mediareg") == 755 ]] || fail "$model: stand-in not executable"
+    fi
+done
+check_eq "copies recorded" 6 "$(wc -l <"$placed")"
+check_text "kx170's data file" "the driver's capability file" "$models_dir/kx170/inf/cvkx170func"
+listing "$models_dir" >"$scratch/after-install"
+cp "$placed" "$scratch/record-after-install"
+
+# Configuring again changes nothing.
+run postinst configure
+listing "$models_dir" >"$scratch/after-reconfigure"
+check_same "a second configure" "$scratch/after-install" "$scratch/after-reconfigure"
+check_same "the record after a second configure" "$scratch/record-after-install" "$placed"
+
+# Upgrade: the new stand-in replaces the copies as placed; kx130's copy, changed by hand since,
+# and kx230's own program stay.
+printf 'a newer stand-in\n' >"$sroot/usr/libexec/$package/mediareg"
+printf 'changed by hand\n' >"$models_dir/kx130/lpd/mediareg"
+run postinst configure 1.0.0
+check_text "kx130's changed copy" "changed by hand" "$models_dir/kx130/lpd/mediareg"
+cmp -s "$scratch/companion" "$models_dir/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced on upgrade"
+for model in kx150 kx170 kx190ps kx250e kx270ne; do
+    check_text "$model after upgrade" "a newer stand-in" "$models_dir/$model/lpd/mediareg"
+done
+check_eq "copies recorded after upgrade" 5 "$(wc -l <"$placed")"
+
+# Removal takes the copies as placed and the folders made for them; all else stays.
+run postrm remove
+check_text "kx130's changed copy after removal" "changed by hand" "$models_dir/kx130/lpd/mediareg"
+rm "$models_dir/kx130/lpd/mediareg"
+listing "$models_dir" >"$scratch/driver-after"
+check_same "driver files after removal" "$scratch/driver-before" "$scratch/driver-after"
+(cd "$models_dir" && find . -type d | sort) >"$scratch/folders-after"
+# kx130's folders stayed because they held the changed copy.
+printf '%s\n' ./kx130 ./kx130/lpd | cat - "$scratch/folders-before" | sort >"$scratch/folders-expected"
+check_same "folders after removal" "$scratch/folders-expected" "$scratch/folders-after"
+[[ ! -e $sroot/var/lib/$package ]] || fail "postrm left its state folder"
+
+finish
