@@ -24,7 +24,15 @@ ln -sf "$tools/labelsizer/labelsizer" "$bin/labelsizer_$model"
 export PATH="$bin:$PATH"
 cd "$root"
 
-step() { printf '\n\033[1m$ %s\033[0m\n' "$*"; "$@" || printf '(exit status %d)\n' "$?"; }
+# Shows a command as one would type it, runs it, and shows a failing exit status.
+step() {
+  local shown="" arg
+  for arg in "$@"; do
+    case $arg in *[[:space:]]*) shown+=" \"$arg\"" ;; *) shown+=" $arg" ;; esac
+  done
+  printf '\n\033[1m$%s\033[0m\n' "$shown"
+  "$@" || printf '(exit status %d)\n' "$?"
+}
 show() { printf '\n\033[1m$ cat %s\033[0m\n' "${1#"$root"/}"; cat "$1"; }
 
 echo "Sandbox install root: $root"
