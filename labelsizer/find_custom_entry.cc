@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "label_tool.h"
 
@@ -26,6 +27,8 @@ bool EntryNamed(std::string_view line, std::string_view name, size_t* pnMarker) 
 int FindCustomEntry(const char* pszPath, const char* pszName, char* pszIdentifier) {
   FILE* in = std::fopen(pszPath, "re");
   if (!in) return 0;
+  std::vector<char> readBuffer(kReadBufferSize);  // outlives the stream: closed below
+  setvbuf(in, readBuffer.data(), _IOFBF, readBuffer.size());
   const std::string_view name(pszName);
   RawLine line;
   int64_t length = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "durable_file.h"
 #include "label_tool.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr char kCopySuffix[] = ".$$$";
-constexpr size_t kReadBufferSize = 64 * 1024;
 
 // Keeps the first error of the rewrite and hands it back through errno.
 int Fail(int error) {
@@ -40,7 +40,8 @@ int64_t WriteAll(const char* pBuf, int64_t nLength, NewFile* pFile) {
 int RewriteFile(const char* pszPath, const RewriteRule& rule) {
   FILE* in = std::fopen(pszPath, "re");
   if (!in) return Fail(errno);
-  setvbuf(in, nullptr, _IOFBF, kReadBufferSize);
+  std::vector<char> readBuffer(kReadBufferSize);  // outlives the stream: closed below
+  setvbuf(in, readBuffer.data(), _IOFBF, readBuffer.size());
 
   // A leftover copy, or a link planted under the copy's name, goes first: the copy is then
   // created exclusively, so nothing is ever written through a link.
