@@ -17,7 +17,9 @@ const std::string kSettingsPath = kRoot + "/kx230/inf/cvkx230rc";
 const std::string kInvalidOption = "Error: invalid option !!\n";
 const std::string kMalformed = "Error: invalid printer name at rc-file !!\n";
 
-std::string CannotOpen(const std::string& path) { return "Error: " + path + " :cannot open file !!\n"; }
+std::string CannotOpen(const std::string& path) {
+  return "Error: " + path + " :cannot open file !!\n";
+}
 
 std::string ShortUsage(const std::string& program) {
   return "Usage:\n" + program + " -P [printer name] <[option command] [setting]>...\n\n";
@@ -46,16 +48,6 @@ std::string FullUsage(const std::string& program, const std::string& printer,
          " <[option command] [setting]>...\n" + golden.substr(sampleHead.size());
 }
 
-// A settings file written from the catalogue's starting values, with Copies and Halftone set.
-std::string StartingSettings(const std::string& section, const std::string& copies,
-                             const std::string& halftone) {
-  return "[" + section + "]\nCopies=" + copies +
-         "\nCutLabel=0\nCutAtEnd=OFF\nTrimtape=OFF\nCompress=OFF\nBrightness=0\nContrast=0\n"
-         "Halftone=" + halftone +
-         "\nMirrorPrinting=OFF\nQuality=SPEED\nResolution=300\nFeed=0\nMediaSize=17x54\n"
-         "Collate=OFF\n";
-}
-
 class SettoolEntryTest : public SettoolTest {};
 
 // One run and everything it should show; files must be as they were before it.
@@ -75,79 +67,204 @@ TEST_F(SettoolEntryTest, ChecksInOrderAndTouchesNoFile) {
   const std::string missingRc = scratch_ + "/missing.rc";
   const EntryCase cases[] = {
       {"no token", "cvsettool", {}, 0, "cvsettool is invalid.\n\n", ""},
-      {"no token, with options", "cvsettool", {"-P", "KX230", "-copy", "2"}, 0,
-       "cvsettool is invalid.\n\n", ""},
-      {"no token, no files", "cvsettool_kx2x30", {"-P"}, 0, "cvsettool_kx2x30 is invalid.\n\n",
-       "", EntryCase::kNoModel},
-      {"no token in a path", "/usr/lib/kx/cvsettool_kx23", {"-P", "KX230"}, 0,
-       "/usr/lib/kx/cvsettool_kx23 is invalid.\n\n", ""},
-      {"no argument", "cvsettool_kx230", {}, 0, ShortUsage("cvsettool_kx230"), "",
+      {"no token, with options",
+       "cvsettool",
+       {"-P", "KX230", "-copy", "2"},
+       0,
+       "cvsettool is invalid.\n\n",
+       ""},
+      {"no token, no files",
+       "cvsettool_kx2x30",
+       {"-P"},
+       0,
+       "cvsettool_kx2x30 is invalid.\n\n",
+       "",
+       EntryCase::kNoModel},
+      {"no token in a path",
+       "/usr/lib/kx/cvsettool_kx23",
+       {"-P", "KX230"},
+       0,
+       "/usr/lib/kx/cvsettool_kx23 is invalid.\n\n",
+       ""},
+      {"no argument",
+       "cvsettool_kx230",
+       {},
+       0,
+       ShortUsage("cvsettool_kx230"),
+       "",
        EntryCase::kNoModel},
       {"count 2", "cvsettool_kx230", {"-P"}, 2, "", kInvalidOption, EntryCase::kNoModel},
       {"count 2, other text", "cvsettool_kx230", {"KX230"}, 2, "", kInvalidOption},
-      {"wrong first option", "cvsettool_kx230", {"-p", "KX230"}, 2, "",
-       "Error: -p KX230 :invalid option !!\n", EntryCase::kNoModel},
-      {"first option with a blank", "cvsettool_kx230", {"-P ", "KX230"}, 2, "",
+      {"wrong first option",
+       "cvsettool_kx230",
+       {"-p", "KX230"},
+       2,
+       "",
+       "Error: -p KX230 :invalid option !!\n",
+       EntryCase::kNoModel},
+      {"first option with a blank",
+       "cvsettool_kx230",
+       {"-P ", "KX230"},
+       2,
+       "",
        "Error: -P  KX230 :invalid option !!\n"},
-      {"first option run together", "cvsettool_kx230", {"-PKX230", "-copy", "2"}, 2, "",
+      {"first option run together",
+       "cvsettool_kx230",
+       {"-PKX230", "-copy", "2"},
+       2,
+       "",
        "Error: -PKX230 -copy :invalid option !!\n"},
-      {"wrong first option before count 4", "cvsettool_kx230", {"-x", "KX230", "-copy"}, 2, "",
+      {"wrong first option before count 4",
+       "cvsettool_kx230",
+       {"-x", "KX230", "-copy"},
+       2,
+       "",
        "Error: -x KX230 :invalid option !!\n"},
-      {"capability file missing", "cvsettool_kx230", {"-P", "KX230"}, 1, "",
-       CannotOpen(kCapabilityPath), EntryCase::kNoCapability},
-      {"capability file missing before count 4", "cvsettool_kx230", {"-P", "KX230", "-copy"}, 1,
-       "", CannotOpen(kCapabilityPath), EntryCase::kNoCapability},
-      {"capability file missing before a long -rcfile", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile}, 1, "", CannotOpen(kCapabilityPath),
+      {"capability file missing",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       1,
+       "",
+       CannotOpen(kCapabilityPath),
        EntryCase::kNoCapability},
-      {"model folder missing", "cvsettool_kx230", {"-P", "KX230", "-copy", "2"}, 1, "",
-       CannotOpen(kCapabilityPath), EntryCase::kNoModel},
-      {"settings file missing", "cvsettool_kx230", {"-P", "KX230"}, 1, "",
-       CannotOpen(kSettingsPath), EntryCase::kNoSettings},
-      {"settings file missing before count 4", "cvsettool_kx230", {"-P", "KX230", "-copy"}, 1,
-       "", CannotOpen(kSettingsPath), EntryCase::kNoSettings},
-      {"settings file missing before a bad option", "cvsettool_kx230",
-       {"-P", "KX230", "-foo", "1"}, 1, "", CannotOpen(kSettingsPath), EntryCase::kNoSettings},
-      {"settings file malformed", "cvsettool_kx230", {"-P", "KX230"}, 5, "", kMalformed,
-       EntryCase::kMalformedSettings},
-      {"settings file malformed before count 4", "cvsettool_kx230", {"-P", "KX230", "-copy"}, 5,
-       "", kMalformed, EntryCase::kMalformedSettings},
-      {"count 4", "cvsettool_kx230", {"-P", "KX230", "-copy"}, 2, "", kInvalidOption},
-      {"count 6", "cvsettool_kx230", {"-P", "KX230", "-copy", "2", "-half"}, 2, "",
-       kInvalidOption},
-      {"count 8", "cvsettool_kx230", {"-P", "KX230", "-copy", "2", "-half", "ERROR", "-x"}, 2, "",
-       kInvalidOption},
-      {"-rcfile without a value", "cvsettool_kx230", {"-P", "KX230", "-rcfile"}, 2, "",
-       kInvalidOption},
-      {"-rcfile names a missing file", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", missingRc, "-copy", "2"}, 1, "", CannotOpen(missingRc)},
-      {"-rcfile is read before count 6 is refused", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", missingRc, "-copy"}, 1, "", CannotOpen(missingRc)},
-      {"-rcfile too long", "cvsettool_kx230", {"-P", "KX230", "-rcfile", longRcFile}, 2, "",
-       kInvalidOption},
-      {"-rcfile too long, with options", "cvsettool_kx230",
-       {"-P", "KX230", "-copy", "2", "-rcfile", longRcFile}, 2, "", kInvalidOption},
-      {"-rcfile too long, then a good one", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile, "-rcfile", kSettingsPath, "-copy", "2"}, 2, "",
-       kInvalidOption},
-      {"-rcfile too long, settings missing", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile, "-copy", "2"}, 2, "", kInvalidOption,
+      {"capability file missing before count 4",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy"},
+       1,
+       "",
+       CannotOpen(kCapabilityPath),
+       EntryCase::kNoCapability},
+      {"capability file missing before a long -rcfile",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", longRcFile},
+       1,
+       "",
+       CannotOpen(kCapabilityPath),
+       EntryCase::kNoCapability},
+      {"model folder missing",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy", "2"},
+       1,
+       "",
+       CannotOpen(kCapabilityPath),
+       EntryCase::kNoModel},
+      {"settings file missing",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       1,
+       "",
+       CannotOpen(kSettingsPath),
        EntryCase::kNoSettings},
-      {"-rcfile at a value position is not looked at", "cvsettool_kx230",
-       {"-P", "KX230", "-feed", "-rcfile", missingRc, "-copy"}, 12, "",
+      {"settings file missing before count 4",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy"},
+       1,
+       "",
+       CannotOpen(kSettingsPath),
+       EntryCase::kNoSettings},
+      {"settings file missing before a bad option",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-foo", "1"},
+       1,
+       "",
+       CannotOpen(kSettingsPath),
+       EntryCase::kNoSettings},
+      {"settings file malformed",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       5,
+       "",
+       kMalformed,
+       EntryCase::kMalformedSettings},
+      {"settings file malformed before count 4",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy"},
+       5,
+       "",
+       kMalformed,
+       EntryCase::kMalformedSettings},
+      {"count 4", "cvsettool_kx230", {"-P", "KX230", "-copy"}, 2, "", kInvalidOption},
+      {"count 6", "cvsettool_kx230", {"-P", "KX230", "-copy", "2", "-half"}, 2, "", kInvalidOption},
+      {"count 8",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy", "2", "-half", "ERROR", "-x"},
+       2,
+       "",
+       kInvalidOption},
+      {"-rcfile without a value",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile"},
+       2,
+       "",
+       kInvalidOption},
+      {"-rcfile names a missing file",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", missingRc, "-copy", "2"},
+       1,
+       "",
+       CannotOpen(missingRc)},
+      {"-rcfile is read before count 6 is refused",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", missingRc, "-copy"},
+       1,
+       "",
+       CannotOpen(missingRc)},
+      {"-rcfile too long",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", longRcFile},
+       2,
+       "",
+       kInvalidOption},
+      {"-rcfile too long, with options",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-copy", "2", "-rcfile", longRcFile},
+       2,
+       "",
+       kInvalidOption},
+      {"-rcfile too long, then a good one",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", longRcFile, "-rcfile", kSettingsPath, "-copy", "2"},
+       2,
+       "",
+       kInvalidOption},
+      {"-rcfile too long, settings missing",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", longRcFile, "-copy", "2"},
+       2,
+       "",
+       kInvalidOption,
+       EntryCase::kNoSettings},
+      {"-rcfile at a value position is not looked at",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-feed", "-rcfile", missingRc, "-copy"},
+       12,
+       "",
        "Error: -feed -rcfile :out of setting range !!\n"},
-      {"refused option names both texts", "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", kSettingsPath, "-copy", "1000"}, 12, "",
+      {"refused option names both texts",
+       "cvsettool_kx230",
+       {"-P", "KX230", "-rcfile", kSettingsPath, "-copy", "1000"},
+       12,
+       "",
        "Error: -copy 1000 :out of setting range !!\n"},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.what);
     switch (c.layout) {
-      case EntryCase::kBoth: LayModel(kCapability, SettingsText("kx230")); break;
-      case EntryCase::kNoCapability: model_.Lay({{"inf/cvkx230rc", SettingsText("kx230")}}); break;
-      case EntryCase::kNoSettings: model_.Lay({{"inf/cvkx230func", kCapability}}); break;
-      case EntryCase::kMalformedSettings: LayModel(kCapability, "Copies=2\n[kx230]\n"); break;
-      case EntryCase::kNoModel: RemoveTree(model_.Folder()); break;
+      case EntryCase::kBoth:
+        LayModel(kCapability, SettingsText("kx230"));
+        break;
+      case EntryCase::kNoCapability:
+        model_.Lay({{"inf/cvkx230rc", SettingsText("kx230")}});
+        break;
+      case EntryCase::kNoSettings:
+        model_.Lay({{"inf/cvkx230func", kCapability}});
+        break;
+      case EntryCase::kMalformedSettings:
+        LayModel(kCapability, "Copies=2\n[kx230]\n");
+        break;
+      case EntryCase::kNoModel:
+        RemoveTree(model_.Folder());
+        break;
     }
     const Snapshot root = TakeSnapshot(kRoot);
     const Snapshot scratch = TakeSnapshot(scratch_);
@@ -179,7 +296,8 @@ TEST_F(SettoolEntryTest, FullUsageWithoutCustomLabelsEndsAfterCollate) {
   EXPECT_EQ(r.status, 0);
   const std::string out = FullUsage("cvsettool_kx230", "KX230", {});
   EXPECT_EQ(r.out, out);
-  EXPECT_NE(out.find("   ON        : ON\n -rcfile \n   The rc file full path\n"), std::string::npos);
+  EXPECT_NE(out.find("   ON        : ON\n -rcfile \n   The rc file full path\n"),
+            std::string::npos);
 }
 
 TEST_F(SettoolEntryTest, FullUsageListsCustomLabelsInFileOrder) {
@@ -190,8 +308,8 @@ TEST_F(SettoolEntryTest, FullUsageListsCustomLabelsInFileOrder) {
            SettingsText("kx230"));
   const ProcessResult r = Run({"-P", "KX230"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, FullUsage("cvsettool_kx230", "KX230",
-                             {"New Label Format", "Second  label!", "Tag"}));
+  EXPECT_EQ(r.out,
+            FullUsage("cvsettool_kx230", "KX230", {"New Label Format", "Second  label!", "Tag"}));
 }
 
 TEST_F(SettoolEntryTest, ProgramNameWithFolderPart) {
@@ -208,7 +326,7 @@ TEST_F(SettoolEntryTest, ProgramNameWithFolderPart) {
 
 TEST_F(SettoolEntryTest, EachTokenNamesItsModel) {
   const std::pair<const char*, const char*> models[] = {
-      {"130", "kx130"}, {"150", "kx150"}, {"170", "kx170"},   {"190", "kx190ps"},
+      {"130", "kx130"}, {"150", "kx150"},  {"170", "kx170"},   {"190", "kx190ps"},
       {"230", "kx230"}, {"250", "kx250e"}, {"270", "kx270ne"},
   };
   for (const auto& [token, id] : models) {
@@ -229,7 +347,8 @@ TEST_F(SettoolEntryTest, TwoTokensServeTheFirstInTheToolsOrder) {
   kx170.Lay({{"inf/cvkx170func", "[CustomTape]\nCvL051D0463E241/KX170\n"},
              {"inf/cvkx170rc", "[kx170]\n"}});
   // 190 is tried before 170, wherever each stands in the name.
-  for (const std::string program : {"cvsettool_170_190", "cvsettool_190_170", "kx170/cvsettool190"}) {
+  for (const std::string program :
+       {"cvsettool_170_190", "cvsettool_190_170", "kx170/cvsettool190"}) {
     const ProcessResult r = RunSettool(program, {"-P", "P"});
     EXPECT_EQ(r.status, 0) << program;
     EXPECT_NE(r.out.find("   PS190     : PS190\n"), std::string::npos) << program;
@@ -254,7 +373,8 @@ TEST_F(SettoolEntryTest, RcFileIsReadAndRewrittenInsteadOfTheModels) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   // Read: the section name and Halftone come from it; the rest from the starting values.
-  EXPECT_EQ(ReadFileOrDie(other), StartingSettings("desk", "2", "BINARY"));
+  EXPECT_EQ(ReadFileOrDie(other),
+            StartingSettings("desk", {{"Copies", "2"}, {"Halftone", "BINARY"}}));
   EXPECT_EQ(TakeSnapshot(model_.Folder()), model);
   EXPECT_EQ(FolderEntries(scratch_), std::vector<std::string>{"other.rc"});
 }
@@ -282,7 +402,7 @@ TEST_F(SettoolEntryTest, RcFilePairAloneRewritesThatFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFileOrDie(other), StartingSettings("x", "3", "ERROR"));
+  EXPECT_EQ(ReadFileOrDie(other), StartingSettings("x", {{"Copies", "3"}}));
 }
 
 TEST_F(SettoolEntryTest, RcFileOfTheLongestAllowedPath) {

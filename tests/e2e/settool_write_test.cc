@@ -45,18 +45,44 @@ TEST_F(SettoolWriteTest, WritesTheSettingsFileInItsFormat) {
   ExpectOnlyModelFiles();
 }
 
+TEST_F(SettoolWriteTest, SettingsFilesFromOtherHands) {
+  const struct {
+    const char* what;
+    std::string content;
+    std::string written;  // after "-collate ON"
+  } cases[] = {
+      {"empty: the model id is the section", "", StartingSettings("kx230", {{"Collate", "ON"}})},
+      {"comments only", "# nothing yet\n\n  \n", StartingSettings("kx230", {{"Collate", "ON"}})},
+      {"carriage-return line ends", "[kx230]\r\nCopies=3\r\nCutAtEnd=ON\r\nMediaSize=29x90\r\n",
+       StartingSettings("kx230", {{"Copies", "3"}, {"MediaSize", "62x29"}, {"Collate", "ON"}})},
+      {"blanks in the name, no last newline", "[ Desk  Printer ]\nCopies=2",
+       StartingSettings("DeskPrinter", {{"Copies", "2"}, {"Collate", "ON"}})},
+      {"31-character name", "[" + std::string(31, 'n') + "]\nHalftone=BINARY\n",
+       StartingSettings(std::string(31, 'n'), {{"Halftone", "BINARY"}, {"Collate", "ON"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayModel(kCapability, c.content);
+    const ProcessResult r = Run({"-P", "KX230", "-collate", "ON"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Settings(), c.written);
+  }
+}
+
 TEST_F(SettoolWriteTest, EveryOptionReachesItsLine) {
   const ProcessResult r =
-      Run({"-P", "KX230", "-copy", "999", "-cutlabel", "99", "-cutend", "OFF", "-trimtape", "ON",
-           "-compress", "ON", "-brit", "-5", "-cont", "5", "-half", "BINARY", "-mirro", "ON",
-           "-quality", "QUALITY", "-reso", "300", "-feed", "35", "-media", "62X1", "-collate",
-           "ON"});
+      Run({"-P",        "KX230",  "-copy",     "999",  "-cutlabel", "99",      "-cutend", "OFF",
+           "-trimtape", "ON",     "-compress", "ON",   "-brit",     "-5",      "-cont",   "5",
+           "-half",     "BINARY", "-mirro",    "ON",   "-quality",  "QUALITY", "-reso",   "300",
+           "-feed",     "35",     "-media",    "62X1", "-collate",  "ON"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Settings(), "[kx230]\nCopies=999\nCutLabel=99\nCutAtEnd=OFF\nTrimtape=ON\n"
-                        "Compress=ON\nBrightness=-5\nContrast=5\nHalftone=BINARY\n"
-                        "MirrorPrinting=ON\nQuality=QUALITY\nResolution=300\nFeed=35\n"
-                        "MediaSize=62X1\nCollate=ON\n");
+  EXPECT_EQ(Settings(),
+            "[kx230]\nCopies=999\nCutLabel=99\nCutAtEnd=OFF\nTrimtape=ON\n"
+            "Compress=ON\nBrightness=-5\nContrast=5\nHalftone=BINARY\n"
+            "MirrorPrinting=ON\nQuality=QUALITY\nResolution=300\nFeed=35\n"
+            "MediaSize=62X1\nCollate=ON\n");
 }
 
 TEST_F(SettoolWriteTest, KeepsSectionNameAndValuesTheCapabilityFileWouldRefuse) {
@@ -79,7 +105,8 @@ TEST_F(SettoolWriteTest, RefusedValuesLeaveEveryFileAsItWas) {
     std::string err;
   } cases[] = {
       {{"-media", "38x90"}, 11, "Error: -media 38x90 :prohibited item is selected !!\n"},
-      {{"-copy", "2", "-media", "12Dia"}, 11,
+      {{"-copy", "2", "-media", "12Dia"},
+       11,
        "Error: -media 12Dia :prohibited item is selected !!\n"},
       {{"-cutend", "on"}, 2, "Error: -cutend on :invalid option !!\n"},
       {{"-copy", "2", "-foo", "1"}, 2, "Error: -foo 1 :invalid option !!\n"},
@@ -90,7 +117,8 @@ TEST_F(SettoolWriteTest, RefusedValuesLeaveEveryFileAsItWas) {
       {{"-copy", "2", "-copy", "0"}, 12, "Error: -copy 0 :out of setting range !!\n"},
       {{"-feed", "2"}, 12, "Error: -feed 2 :out of setting range !!\n"},
       {{"-brit", "65536"}, 12, "Error: -brit 65536 :out of setting range !!\n"},
-      {{"-half", "BINARY", "-cont", "6", "-foo", "1"}, 12,
+      {{"-half", "BINARY", "-cont", "6", "-foo", "1"},
+       12,
        "Error: -cont 6 :out of setting range !!\n"},
   };
   for (const auto& c : cases) {
@@ -115,14 +143,12 @@ TEST_F(SettoolWriteTest, CustomLabelByNameIsKeptAcrossRunsAndFallsBack) {
   // A later run that changes something else keeps it selected.
   r = Run({"-P", "KX230", "-copy", "4"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Settings(),
-            SettingsText("kx230", {{"MediaSize", kCustomIdentifier}, {"Copies", "4"}}));
+  EXPECT_EQ(Settings(), SettingsText("kx230", {{"MediaSize", kCustomIdentifier}, {"Copies", "4"}}));
 
   // The usage run writes nothing.
   r = Run({"-P", "KX230"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Settings(),
-            SettingsText("kx230", {{"MediaSize", kCustomIdentifier}, {"Copies", "4"}}));
+  EXPECT_EQ(Settings(), SettingsText("kx230", {{"MediaSize", kCustomIdentifier}, {"Copies", "4"}}));
 
   // The capability file no longer lists it: the next rewrite falls back to 62x29.
   std::string capability = kCapability;
@@ -142,8 +168,7 @@ TEST_F(SettoolWriteTest, MediaKeywordReplacesTheCustomLabel) {
 }
 
 TEST_F(SettoolWriteTest, LaterMediaPairWins) {
-  ProcessResult r =
-      Run({"-P", "KX230", "-media", "New Label Format", "-media", "17x54"});
+  ProcessResult r = Run({"-P", "KX230", "-media", "New Label Format", "-media", "17x54"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Settings(), SettingsText("kx230", {{"MediaSize", "17x54"}}));
   r = Run({"-P", "KX230", "-media", "17x54", "-media", "New Label Format"});
@@ -223,12 +248,18 @@ TEST_F(SettoolWriteTest, OverlappingRunsLoseNothing) {
   // Each run changes one item of its own from its starting value. If two runs read the file
   // before either wrote it, one change would be missing at the end.
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> changes = {
-      {"-copy", {"Copies", "7"}},          {"-cutlabel", {"CutLabel", "9"}},
-      {"-cutend", {"CutAtEnd", "OFF"}},     {"-trimtape", {"Trimtape", "ON"}},
-      {"-compress", {"Compress", "ON"}},    {"-brit", {"Brightness", "-4"}},
-      {"-cont", {"Contrast", "4"}},         {"-half", {"Halftone", "BINARY"}},
-      {"-mirro", {"MirrorPrinting", "ON"}}, {"-quality", {"Quality", "QUALITY"}},
-      {"-feed", {"Feed", "30"}},            {"-media", {"MediaSize", "17x54"}},
+      {"-copy", {"Copies", "7"}},
+      {"-cutlabel", {"CutLabel", "9"}},
+      {"-cutend", {"CutAtEnd", "OFF"}},
+      {"-trimtape", {"Trimtape", "ON"}},
+      {"-compress", {"Compress", "ON"}},
+      {"-brit", {"Brightness", "-4"}},
+      {"-cont", {"Contrast", "4"}},
+      {"-half", {"Halftone", "BINARY"}},
+      {"-mirro", {"MirrorPrinting", "ON"}},
+      {"-quality", {"Quality", "QUALITY"}},
+      {"-feed", {"Feed", "30"}},
+      {"-media", {"MediaSize", "17x54"}},
       {"-collate", {"Collate", "ON"}},
   };
   std::map<std::string, std::string> expected;
@@ -263,8 +294,8 @@ TEST(SettoolSampleTest, Kx230SampleListsItsCustomLabels) {
   const ProcessResult r = RunSettool("cvsettool_kx230", {"-P", "KX230"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            ReadFileOrDie(CV_SAMPLES_DIR "/../tests/e2e/golden/settool_kx230_sample_full_usage.txt"));
+  EXPECT_EQ(r.out, ReadFileOrDie(CV_SAMPLES_DIR
+                                 "/../tests/e2e/golden/settool_kx230_sample_full_usage.txt"));
   EXPECT_EQ(TakeSnapshot(model.Folder()), before);
   RemoveTree(model.Folder());
 }
@@ -275,11 +306,12 @@ TEST(SettoolSampleTest, Kx230SampleSessionAsInTheIssue) {
   const std::string sample = ReadFileOrDie(model.Settings());
   EXPECT_EQ(sample, SettingsText("kx230"));
 
-  ProcessResult r = RunSettool("cvsettool_kx230", {"-P", "KX230", "-copy", "3", "-media", "29x90",
-                                                   "-half", "BINARY"});
+  ProcessResult r = RunSettool("cvsettool_kx230",
+                               {"-P", "KX230", "-copy", "3", "-media", "29x90", "-half", "BINARY"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFileOrDie(model.Settings()),
-            SettingsText("kx230", {{"Copies", "3"}, {"MediaSize", "29x90"}, {"Halftone", "BINARY"}}));
+  EXPECT_EQ(
+      ReadFileOrDie(model.Settings()),
+      SettingsText("kx230", {{"Copies", "3"}, {"MediaSize", "29x90"}, {"Halftone", "BINARY"}}));
 
   r = RunSettool("cvsettool_kx230", {"-P", "KX230", "-media", "Cable Flag"});
   EXPECT_EQ(r.status, 0);
@@ -301,7 +333,7 @@ TEST(SettoolSampleTest, Kx230SampleSessionAsInTheIssue) {
 TEST(SettoolSampleTest, EverySampleSettingsFileIsInTheWritersFormat) {
   // Rewriting each sample with its own Copies value gives the sample back byte for byte: the
   // samples are in the writer's format, and kx250e keeps its custom label selected.
-  const char* models[][2] = {{"kx130", "130"}, {"kx150", "150"}, {"kx170", "170"},
+  const char* models[][2] = {{"kx130", "130"},   {"kx150", "150"}, {"kx170", "170"},
                              {"kx190ps", "190"}, {"kx230", "230"}, {"kx250e", "250"},
                              {"kx270ne", "270"}};
   for (const auto& [id, token] : models) {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -61,22 +61,45 @@ inline unsigned FileMode(const std::string& path) {
   return st.st_mode & 07777u;
 }
 
+using SettingValues = std::map<std::string, std::string>;
+
 // A settings file as the tool writes it: the section line, then the 14 settings in the writer's
-// order. `values` overrides the defaults below by key.
-inline std::string SettingsText(const std::string& section,
-                                const std::map<std::string, std::string>& values = {}) {
-  static const std::pair<const char*, const char*> kDefaults[] = {
-      {"Copies", "1"},          {"CutLabel", "1"},   {"CutAtEnd", "ON"},    {"Trimtape", "OFF"},
-      {"Compress", "OFF"},      {"Brightness", "0"}, {"Contrast", "0"},     {"Halftone", "DITHER"},
-      {"MirrorPrinting", "OFF"}, {"Quality", "SPEED"}, {"Resolution", "300"}, {"Feed", "3"},
-      {"MediaSize", "62x29"},   {"Collate", "OFF"},
-  };
+// order, each from `values` or else from `defaults`.
+inline std::string WrittenSettings(const std::string& section, const SettingValues& values,
+                                   const SettingValues& defaults) {
+  static const char* const kKeys[] = {
+      "Copies",   "CutLabel",       "CutAtEnd", "Trimtape",   "Compress", "Brightness", "Contrast",
+      "Halftone", "MirrorPrinting", "Quality",  "Resolution", "Feed",     "MediaSize",  "Collate"};
   std::string text = "[" + section + "]\n";
-  for (const auto& [key, fallback] : kDefaults) {
+  for (const char* key : kKeys) {
     const auto it = values.find(key);
-    text += std::string(key) + "=" + (it == values.end() ? fallback : it->second) + "\n";
+    text += std::string(key) + "=" + (it != values.end() ? it->second : defaults.at(key)) + "\n";
   }
   return text;
+}
+
+// The settings file the tests start from (the kx230 sample's values), with `values` changed.
+inline std::string SettingsText(const std::string& section, const SettingValues& values = {}) {
+  static const SettingValues kSample = {
+      {"Copies", "1"},        {"CutLabel", "1"},      {"CutAtEnd", "ON"},
+      {"Trimtape", "OFF"},    {"Compress", "OFF"},    {"Brightness", "0"},
+      {"Contrast", "0"},      {"Halftone", "DITHER"}, {"MirrorPrinting", "OFF"},
+      {"Quality", "SPEED"},   {"Resolution", "300"},  {"Feed", "3"},
+      {"MediaSize", "62x29"}, {"Collate", "OFF"},
+  };
+  return WrittenSettings(section, values, kSample);
+}
+
+// A settings file written from the catalogue's starting values (nothing read from a file), with
+// `values` changed. The media size starts at the first keyword.
+inline std::string StartingSettings(const std::string& section, const SettingValues& values = {}) {
+  static const SettingValues kStarting = {
+      {"Copies", "1"},           {"CutLabel", "0"},    {"CutAtEnd", "OFF"},   {"Trimtape", "OFF"},
+      {"Compress", "OFF"},       {"Brightness", "0"},  {"Contrast", "0"},     {"Halftone", "ERROR"},
+      {"MirrorPrinting", "OFF"}, {"Quality", "SPEED"}, {"Resolution", "300"}, {"Feed", "0"},
+      {"MediaSize", "17x54"},    {"Collate", "OFF"},
+  };
+  return WrittenSettings(section, values, kStarting);
 }
 
 // The capability file most tests use: generous ranges, some choices left out, one custom label.

@@ -68,9 +68,9 @@ TEST_F(SettingsCatalogueTest, GetParamType) {
   const struct {
     int index;
     int type;
-  } cases[] = {{-2, 3}, {-1, 3}, {0, 1}, {1, 2},  {2, 1},  {3, 0},  {4, 0},  {5, 0}, {6, 1},
-               {7, 1},  {8, 0},  {9, 0}, {10, 0}, {11, 0}, {12, 1}, {13, 0}, {14, 0}, {15, 3},
-               {1000, 3}};
+  } cases[] = {{-2, 3}, {-1, 3}, {0, 1},  {1, 2},  {2, 1},   {3, 0},  {4, 0},
+               {5, 0},  {6, 1},  {7, 1},  {8, 0},  {9, 0},   {10, 0}, {11, 0},
+               {12, 1}, {13, 0}, {14, 0}, {15, 3}, {1000, 3}};
   for (const auto& c : cases) EXPECT_EQ(GetParamType(c.index, &g_RcInfo), c.type) << c.index;
 }
 
@@ -91,10 +91,9 @@ TEST_F(SettingsCatalogueTest, SetNumericValueWithoutRangeCheck) {
     const char* text;
     int16_t stored;
   } cases[] = {
-      {"7", 7},          {"  42", 42},   {"-5", -5},      {"+8", 8},
-      {"abc", 0},        {"12abc", 12},  {"", 0},         {"32767", 32767},
-      {"32768", -32768}, {"65539", 3},   {"-65536", 0},   {"4294967299", 3},
-      {"0x10", 0},       {"1=2", 1},
+      {"7", 7},      {"  42", 42},      {"-5", -5},       {"+8", 8},         {"abc", 0},
+      {"12abc", 12}, {"", 0},           {"32767", 32767}, {"32768", -32768}, {"65539", 3},
+      {"-65536", 0}, {"4294967299", 3}, {"0x10", 0},      {"1=2", 1},
   };
   for (const auto& c : cases) {
     Item(kBrightness).nValue = 99;
@@ -117,10 +116,10 @@ TEST_F(SettingsCatalogueTest, SetNumericValueWithRangeCheck) {
     int result;
     int16_t value;  // nValue afterwards (it starts at 10)
   } cases[] = {
-      {"3", 0, 3},      {"35", 0, 35},   {"2", -3, 10},    {"36", -3, 10},
-      {"-1", -3, 10},   {"abc", -3, 10},  // no digits read as 0, below 3
-      {"65539", -3, 10},                  // checked before narrowing: not 3
-      {"4294967299", 0, 3},               // low 32 bits give 3
+      {"3", 0, 3},          {"35", 0, 35},  {"2", -3, 10},
+      {"36", -3, 10},       {"-1", -3, 10}, {"abc", -3, 10},  // no digits read as 0, below 3
+      {"65539", -3, 10},                                      // checked before narrowing: not 3
+      {"4294967299", 0, 3},                                   // low 32 bits give 3
   };
   for (const auto& c : cases) {
     Item(kFeed).nValue = 10;
@@ -145,9 +144,9 @@ TEST_F(SettingsCatalogueTest, SelectChoiceNeedsAnEnabledExactKeyword) {
     int result;
     int16_t index;  // nIndex afterwards (it starts at 5)
   } cases[] = {
-      {kMedia, "29X1", 0, 16},   {kMedia, "29x1", -1, 5},  {kMedia, "29x90", -2, -1},
-      {kMedia, "", -1, 5},       {kMedia, "62x29 ", -1, 5}, {kCollate, "ON", 0, 1},
-      {kCollate, "on", -1, 5},   {kCollate, "OFF", -2, -1},  {kCopies, "1", -1, 5},
+      {kMedia, "29X1", 0, 16}, {kMedia, "29x1", -1, 5},   {kMedia, "29x90", -2, -1},
+      {kMedia, "", -1, 5},     {kMedia, "62x29 ", -1, 5}, {kCollate, "ON", 0, 1},
+      {kCollate, "on", -1, 5}, {kCollate, "OFF", -2, -1}, {kCopies, "1", -1, 5},
       {kFeed, "OFF", -1, 5},
   };
   for (const auto& c : cases) {
@@ -177,10 +176,10 @@ TEST_F(SettingsCatalogueTest, FindItemByOption) {
     const char* option;
     int index;
   } cases[] = {
-      {"-copy", 0},     {"-cutlabel", 2}, {"-cutend", 3},   {"-trimtape", 4}, {"-compress", 5},
-      {"-brit", 6},     {"-cont", 7},     {"-half", 8},     {"-mirro", 9},    {"-quality", 10},
-      {"-reso", 11},    {"-feed", 12},    {"-media", 13},   {"-collate", 14}, {"-mirror", -1},
-      {"-rcfile", -1},  {"-P", -1},       {"", -1},         {"copy", -1},     {"-COPY", -1},
+      {"-copy", 0},      {"-cutlabel", 2}, {"-cutend", 3}, {"-trimtape", 4}, {"-compress", 5},
+      {"-brit", 6},      {"-cont", 7},     {"-half", 8},   {"-mirro", 9},    {"-quality", 10},
+      {"-reso", 11},     {"-feed", 12},    {"-media", 13}, {"-collate", 14}, {"-mirror", -1},
+      {"-rcfile", -1},   {"-P", -1},       {"", -1},       {"copy", -1},     {"-COPY", -1},
       {"-Language", -1}, {"Language", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(FindItemByOption(c.option), c.index) << c.option;

@@ -39,9 +39,8 @@ TEST(SettingsCustomLabelTest, ReadsTheNameLength) {
     const char* entry;
     int length;
   } cases[] = {
-      {"CvL101D", 16}, {"CvL1d1D", 29}, {"CvL00", 0},  {"CvL63", 99}, {"CvL64", -1},
-      {"CvLFF", -1},   {"CvLG1", -1},   {"CvL1", -1},  {"CvL", -1},   {"CvL 1", -1},
-      {"CvL-1", -1},   {"CvLx1", -1},
+      {"CvL101D", 16}, {"CvL1d1D", 29}, {"CvL00", 0}, {"CvL63", 99}, {"CvL64", -1}, {"CvLFF", -1},
+      {"CvLG1", -1},   {"CvL1", -1},    {"CvL", -1},  {"CvL 1", -1}, {"CvL-1", -1}, {"CvLx1", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadEntryNameLength(c.entry), c.length) << c.entry;
 }
@@ -72,8 +71,8 @@ TEST(SettingsCustomLabelTest, ParsesEntries) {
       {"CvL10", 0, "", ""},
       {"CvL", 0, "", ""},
       {"cvl101D0463E240/New", 0, "", ""},
-      {"CvLZZ1D0463E240/New", 0, "", ""},    // length not hexadecimal: no entry
-      {"CvL641D0463E240/New", 0, "", ""},    // length above 99: no entry
+      {"CvLZZ1D0463E240/New", 0, "", ""},  // length not hexadecimal: no entry
+      {"CvL641D0463E240/New", 0, "", ""},  // length above 99: no entry
       {"CvL 11D0463E240/New", 0, "", ""},
       {entry99, 1, name99, "CvL631D0463E240"},
       {"#CvL051D0463E240/A b c", 1, "A b c", "CvL051D0463E240"},

@@ -151,7 +151,7 @@ TEST_F(SettingsReadRcFileTest, ReadsTheWrittenFormat) {
   EXPECT_STREQ(g_RcInfo.szModelName, "kx230");
   const int16_t numbers[][2] = {{0, 4}, {2, 2}, {6, -3}, {7, 5}, {12, 12}};
   for (const auto& n : numbers) EXPECT_EQ(Item(n[0]).nValue, n[1]) << n[0];
-  const int16_t choices[][2] = {{3, 0}, {4, 1}, {5, 1}, {8, 1}, {9, 1},
+  const int16_t choices[][2] = {{3, 0},  {4, 1},  {5, 1},  {8, 1}, {9, 1},
                                 {10, 1}, {11, 0}, {13, 4}, {14, 1}};
   for (const auto& c : choices) EXPECT_EQ(Item(c[0]).nIndex, c[1]) << c[0];
   EXPECT_STREQ(g_RcInfo.szCustomMedia, "");
@@ -211,15 +211,15 @@ TEST_F(SettingsReadRcFileTest, SettingLines) {
       {"Copies=1=2", kCopies, 1},
       {"Copies=65539", kCopies, 3},
       {"Copies=-40000", kCopies, 25536},
-      {"Copies", kCopies, 1},        // no "=": passed over
-      {"copies=5", kCopies, 1},      // key case matters
+      {"Copies", kCopies, 1},    // no "=": passed over
+      {"copies=5", kCopies, 1},  // key case matters
       {"Foo=1", kCopies, 1},
       {"Brightness=99", kBrightness, 99},  // no range check
       {"Halftone=dither", kHalftone, 0},   // no such keyword: kept
       {"Halftone=DITHER", kHalftone, 2},   // not enabled, taken all the same
       {"CutAtEnd=ON", kCutAtEnd, 1},
-      {"CutAtEnd=ON\r", kCutAtEnd, 0},     // carriage return: no keyword
-      {"Language=canada", kLanguage, 0},   // fixed item: passed over
+      {"CutAtEnd=ON\r", kCutAtEnd, 0},    // carriage return: no keyword
+      {"Language=canada", kLanguage, 0},  // fixed item: passed over
       {"MediaSize=29x90", kMedia, 4},
       {"MediaSize = 62 x 100", kMedia, 11},
   };

@@ -66,7 +66,8 @@ TEST(SettingsReportErrorTest, TextIsPrintedAsItStands) {
 
 TEST(SettingsReportErrorTest, LongTextIsCutTo1024Characters) {
   const std::string text = std::string(1024, 'a') + "overflow";
-  EXPECT_EQ(Report(1, text.c_str()), "Error: " + std::string(1024, 'a') + " :cannot open file !!\n");
+  EXPECT_EQ(Report(1, text.c_str()),
+            "Error: " + std::string(1024, 'a') + " :cannot open file !!\n");
   const std::string exact(1024, 'b');
   EXPECT_EQ(Report(11, exact.c_str()), "Error: " + exact + " :prohibited item is selected !!\n");
 }

@@ -1,10 +1,10 @@
 // The settings tool's operations: capability file loading, range entries, the media fallback,
 // option handling, the usage listing and the settings file writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "cvfiletool.h"
 #include "sandbox.h"
@@ -114,8 +114,8 @@ TEST_F(SettingsToolOpsTest, LoadsTheIllustratedCapabilityFile) {
 }
 
 TEST_F(SettingsToolOpsTest, OnlyTheSelectionSectionCounts) {
-  ASSERT_EQ(Load("CutAtEnd={ON}\n"               // before any header
-                 "[Other]\nTrimtape={ON}\n"       // other section
+  ASSERT_EQ(Load("CutAtEnd={ON}\n"                     // before any header
+                 "[Other]\nTrimtape={ON}\n"            // other section
                  "[SelectionItem]\r\nCompress={ON}\n"  // header with a carriage return
                  "[selectionitem]\nMirrorPrinting={ON}\n"
                  "[ Selection Item ]\nCollate={ON}\n"
@@ -173,20 +173,20 @@ TEST_F(SettingsToolOpsTest, EntrySelectRange) {
       {"{\"5~1\"}", true, 1, 5},
       {"{\"35~0\"}", true, 0, 35},
       {"{\"~\"}", true, 0, 0},
-      {"{\"1~99\"", true, 1, 99},           // no closing brace
-      {"{\"1~99\"x}", true, 1, 99},         // after the closing quote nothing counts
-      {"{\" 7 ~ 9 \"}", true, 7, 9},        // leading white space of a number is skipped
+      {"{\"1~99\"", true, 1, 99},     // no closing brace
+      {"{\"1~99\"x}", true, 1, 99},   // after the closing quote nothing counts
+      {"{\" 7 ~ 9 \"}", true, 7, 9},  // leading white space of a number is skipped
       {"{\"3x~12y\"}", true, 3, 12},
       {"{\"abc~x9\"}", true, 0, 0},
       {"{\"1~2~3\"}", true, 1, 2},
-      {"{\"0~40000\"}", true, 0, -25536},   // ordered first, narrowed after
-      {"{\"4294967297~3\"}", true, 1, 3},   // low 32 bits of each number
+      {"{\"0~40000\"}", true, 0, -25536},  // ordered first, narrowed after
+      {"{\"4294967297~3\"}", true, 1, 3},  // low 32 bits of each number
       {"{\"\"~5\"}", true, 0, 5},
       {"{1~99}", false, 0, 0},
       {"\"1~99\"", false, 0, 0},
-      {"{'1~99'}", false, 0, 0},            // the quote is the double quote
-      {"{\"1~99}", false, 0, 0},            // no quote after the "~"
-      {"{\"199\"}", false, 0, 0},           // no "~"
+      {"{'1~99'}", false, 0, 0},   // the quote is the double quote
+      {"{\"1~99}", false, 0, 0},   // no quote after the "~"
+      {"{\"199\"}", false, 0, 0},  // no "~"
       {"{~\"5\"}", false, 0, 0},
       {"{", false, 0, 0},
       {"", false, 0, 0},
@@ -212,8 +212,8 @@ TEST_F(SettingsToolOpsTest, LastRangeEntryCounts) {
 }
 
 TEST_F(SettingsToolOpsTest, BlankAndCommentLines) {
-  ASSERT_EQ(Load("[SelectionItem]\n   \n\t\n   #x Collate={ON}\n#CutAtEnd={ON}\nHalftone={BINARY}\n"),
-            0);
+  ASSERT_EQ(
+      Load("[SelectionItem]\n   \n\t\n   #x Collate={ON}\n#CutAtEnd={ON}\nHalftone={BINARY}\n"), 0);
   EXPECT_EQ(Enabled(kCollate), Ints{});
   EXPECT_EQ(Enabled(kCutAtEnd), Ints{});
   EXPECT_EQ(Enabled(kHalftone), Ints{1});
@@ -226,12 +226,15 @@ TEST_F(SettingsToolOpsTest, CustomLabelEntriesAnywhere) {
                  "Copies={\"1~9\"} CvL011D0463E242/Z\n"
                  "[CustomTape]\n"
                  "CvL101D0463E240/New Label Format\n"
-                 "CvL101D0463E243/New Label Format\n"   // same name: the first stays
-                 "CvL101D0463E240/Dupe\n"               // same identifier: the first stays
+                 "CvL101D0463E243/New Label Format\n"  // same name: the first stays
+                 "CvL101D0463E240/Dupe\n"              // same identifier: the first stays
                  "  xCvL051D0463E244/Blank\n"
                  "CvL061D0463E245-Broken\n"
-                 "CvL211D0463E246/" + std::string(33, 'L') + "\n"  // name over 32
-                 "CvL201D0463E247/" + std::string(32, 'K') + "\n"),
+                 "CvL211D0463E246/" +
+                 std::string(33, 'L') +
+                 "\n"  // name over 32
+                 "CvL201D0463E247/" +
+                 std::string(32, 'K') + "\n"),
             0);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Top", "CvL031D0463E240"},  // the name keeps only what the length states
@@ -335,8 +338,8 @@ class SettingsApplyTest : public SettingsToolOpsTest {
 };
 
 TEST_F(SettingsApplyTest, AppliesEveryPairInOrder) {
-  EXPECT_EQ(Apply(Args({"-copy", "2", "-copy", "3", "-half", "DITHER", "-feed", "35",
-                        "-rcfile", "/nowhere/x.rc", "-cutend", "ON", "-collate", "ON"})),
+  EXPECT_EQ(Apply(Args({"-copy", "2", "-copy", "3", "-half", "DITHER", "-feed", "35", "-rcfile",
+                        "/nowhere/x.rc", "-cutend", "ON", "-collate", "ON"})),
             0);
   EXPECT_EQ(err_, "");
   EXPECT_EQ(Item(kCopies).nValue, 3);
@@ -370,7 +373,8 @@ TEST_F(SettingsApplyTest, RefusedPairs) {
       {{"-reso", "300"}, 11, "Error: -reso 300 :prohibited item is selected !!\n"},
       {{"-Language", "us"}, 2, "Error: -Language us :invalid option !!\n"},
       {{"-P", "KX230"}, 2, "Error: -P KX230 :invalid option !!\n"},
-      {{"-copy", "5", "-half", "BINARY", "-foo", "1"}, 11,
+      {{"-copy", "5", "-half", "BINARY", "-foo", "1"},
+       11,
        "Error: -half BINARY :prohibited item is selected !!\n"},  // the first refusal ends it
   };
   for (const auto& c : cases) {
@@ -458,13 +462,13 @@ const char kListingEnd[] = " -rcfile \n   The rc file full path\n";
 TEST_F(SettingsToolOpsTest, ShortUsage) {
   const std::string out =
       CaptureStream([](FILE* f) { EXPECT_EQ(ShowUsage("cvsettool_kx230", f, nullptr, 1), 0); });
-  EXPECT_EQ(out,
-            "Usage:\ncvsettool_kx230 -P [printer name] <[option command] [setting]>...\n\n");
+  EXPECT_EQ(out, "Usage:\ncvsettool_kx230 -P [printer name] <[option command] [setting]>...\n\n");
   // Given a printer name, the short form shows it in place of the placeholder.
   const std::string named =
       CaptureStream([](FILE* f) { ShowUsage("/usr/bin/cvsettool_230", f, "Desk 1", 1); });
-  EXPECT_EQ(named, "Usage on Desk 1:\n/usr/bin/cvsettool_230 -P Desk 1 <[option command] "
-                   "[setting]>...\n\n");
+  EXPECT_EQ(named,
+            "Usage on Desk 1:\n/usr/bin/cvsettool_230 -P Desk 1 <[option command] "
+            "[setting]>...\n\n");
 }
 
 TEST_F(SettingsToolOpsTest, FullUsageWithoutCustomLabels) {
@@ -482,13 +486,14 @@ TEST_F(SettingsToolOpsTest, FullUsageListsCustomLabelsAfterCollate) {
   AddCustomMedia(&g_CustomMediaList, "123456789", "CvL091D0463E242");
   const std::string out =
       CaptureStream([](FILE* f) { ShowUsage("./kx230/cvsettool", f, "%s printer", 0); });
-  EXPECT_EQ(out, std::string("Usage on %s printer:\n"
-                             "./kx230/cvsettool -P %s printer <[option command] [setting]>...\n\n") +
-                     kListingItems +
-                     "   New Label Format : New Label Format\n"
-                     "   Tag       : Tag\n"
-                     "   123456789 : 123456789\n" +
-                     kListingEnd);
+  EXPECT_EQ(out,
+            std::string("Usage on %s printer:\n"
+                        "./kx230/cvsettool -P %s printer <[option command] [setting]>...\n\n") +
+                kListingItems +
+                "   New Label Format : New Label Format\n"
+                "   Tag       : Tag\n"
+                "   123456789 : 123456789\n" +
+                kListingEnd);
 }
 
 // ---- WriteRcFile ----
