@@ -65,7 +65,7 @@ echo "With $big custom labels and table lines (mean of $runs runs):"
 report "full usage listing" "$(time_ms "cvsettool_$model -P KX230 >/dev/null")"
 report "settings run" "$(time_ms "cvsettool_$model -P KX230 -copy 2")"
 report "labelsizer add + delete of one format" \
-  "$(time_ms "labelsizer_$model -P KX230 -n Bench -w 29 -h 70 >/dev/null && labelsizer_$model -P KX230 -d Bench >/dev/null")"
+  "$(time_ms "labelsizer_$model -P KX230 -n Bench -w 29 -h 70 >/dev/null 2>&1 && labelsizer_$model -P KX230 -d Bench >/dev/null 2>&1")"
 report "baseline: durable copy of the four files, twice" \
   "$(time_ms "for f in cv${model}func paperinf$model ImagingArea cv${model}rc; do durable_copy $inf/\$f; durable_copy $inf/\$f; done")"
 runs=$saved_runs
