@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cvfiletool.h"
+#include "decimal.h"
 
 namespace {
 
@@ -105,16 +106,6 @@ SettingItem g_Items[kItemCount] = {
     kStartingItems[12], kStartingItems[13], kStartingItems[14],
 };
 
-// strtol on base 10, kept to its low 32 bits as a signed number.
-int32_t ReadDecimal(const char* pszText) {
-  const long value = std::strtol(pszText, nullptr, 10);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
-}
-
-int16_t Low16(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
-}
-
 }  // namespace
 
 RcInfo g_RcInfo = {"", kItemCount, g_Items, ""};
@@ -136,7 +127,7 @@ int GetParamType(int nIndex, const RcInfo* pRcInfo) {
 
 int SetNumericValue(int nIndex, const char* pszValue, RcInfo* pRcInfo, int nCheckRange) {
   SettingItem& item = pRcInfo->pItems[nIndex];
-  const int32_t value = ReadDecimal(pszValue);
+  const int32_t value = ReadDecimal32(pszValue);
   if (nCheckRange && (value < item.nMin || value > item.nMax)) return -3;
   item.nValue = Low16(value);
   return 0;

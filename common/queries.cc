@@ -2,6 +2,7 @@
 // and whether a value is one of the entries of a brace list such as "{OFF,ON}" or "{1~10,15}".
 #undef NDEBUG  // programming-error checks stay in every build
 #include "cvfiletool.h"
+#include "decimal.h"
 
 #include <cassert>
 #include <cstdint>
@@ -12,12 +13,8 @@
 
 namespace {
 
-// A number read as base-10 strtol reads it (no digits give 0), kept to its low 16 bits as a
-// signed value.
-int16_t ReadInt16(const char* pszText) {
-  const long value = std::strtol(pszText, nullptr, 10);
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long>(value)));
-}
+// A list entry or value as a number: its low 16 bits, read as a signed value.
+int16_t ReadInt16(const char* pszText) { return Low16(ReadDecimal32(pszText)); }
 
 }  // namespace
 

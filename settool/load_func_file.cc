@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decimal.h"
 #include "settings_tool.h"
 
 namespace {
@@ -31,18 +32,13 @@ void EntrySelectChoices(int nIndex, const char* pszValue) {
   }
 }
 
-// strtol on base 10 over [begin, end), kept to its low 32 bits as a signed number.
+// A number read from the text between begin and end.
 int32_t ReadBoundedDecimal(const char* begin, const char* end) {
   char text[kMessageBufferSize];
   const size_t length = static_cast<size_t>(end - begin);
   std::memcpy(text, begin, length);
   text[length] = '\0';
-  const long value = std::strtol(text, nullptr, 10);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
-}
-
-int16_t Low16(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+  return ReadDecimal32(text);
 }
 
 }  // namespace
