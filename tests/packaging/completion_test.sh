@@ -9,6 +9,9 @@ completions=$prefix/share/bash-completion/completions
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
+# The sandbox root is shared with other tests: leave no model folder behind.
+laid=(kx130 kx150 kx170 kx190ps kx230)
+trap 'for model in "${laid[@]}"; do rm -rf "${root:?}/$model"; done' EXIT
 
 # capability MODEL CONTENT: the model's capability file, and nothing else of the model.
 capability() {

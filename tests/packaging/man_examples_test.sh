@@ -35,7 +35,9 @@ commands=$(grep -c '^\$ ' "$scratch/page-examples")
     done <"$scratch/page-examples"
 } >"$scratch/run.sh"
 
-# A fresh kx230 from the samples with the companion stand-in; kx150 without any files.
+# A fresh kx230 from the samples with the companion stand-in; kx150 without any files. The
+# sandbox root is shared with other tests: leave no model folder behind.
+trap 'rm -rf "${root:?}/kx230" "${root:?}/kx150"' EXIT
 rm -rf "${root:?}/kx230" "${root:?}/kx150"
 mkdir -p "$root/kx230/inf" "$root/kx230/lpd"
 cp "$samples/kx230/inf/"* "$root/kx230/inf/"
