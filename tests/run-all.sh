@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ make cmake libgtest-dev libgmock-dev groff-base)
+# groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader.
+packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
