@@ -60,13 +60,13 @@ done
 # Completes the last of the given words with the function registered for the command, as bash
 # does, and prints the candidates one a line.
 complete_words() {
-    local spec function
+    local registration function
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
     COMP_LINE="$*"
     COMP_POINT=${#COMP_LINE}
-    spec=$(complete -p "${1##*/}" 2>/dev/null) || { echo "<no completion for ${1##*/}>"; return; }
-    function=${spec#*-F }
+    registration=$(complete -p "${1##*/}" 2>/dev/null) || { echo "<no completion for ${1##*/}>"; return; }
+    function=${registration#*-F }
     function=${function%% *}
     COMPREPLY=()
     "$function" "${1##*/}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
