@@ -11,7 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "cvfiletool.h"
 #include "sandbox.h"
+
+// Catalogue item indices, in table order, as the tests name them.
+constexpr int kCopies = 0;
+constexpr int kLanguage = 1;
+constexpr int kCutLabel = 2;
+constexpr int kCutAtEnd = 3;
+constexpr int kTrimtape = 4;
+constexpr int kCompress = 5;
+constexpr int kBrightness = 6;
+constexpr int kContrast = 7;
+constexpr int kHalftone = 8;
+constexpr int kMirror = 9;
+constexpr int kQuality = 10;
+constexpr int kResolution = 11;
+constexpr int kFeed = 12;
+constexpr int kMediaSize = 13;
+constexpr int kCollate = 14;
+
+// An item of the one catalogue, for arranging and checking its state.
+inline SettingItem& Item(int index) { return g_RcInfo.pItems[index]; }
 
 // A mutable argument vector (char**) that lives as long as the object, for operations that take
 // argc/argv as the tool's entry does.

@@ -8,17 +8,9 @@
 #include <string>
 
 #include "cvfiletool.h"
+#include "settings_test_util.h"
 
 namespace {
-
-constexpr int kCopies = 0;
-constexpr int kLanguage = 1;
-constexpr int kBrightness = 6;
-constexpr int kHalftone = 8;
-constexpr int kQuality = 10;
-constexpr int kMediaSize = 13;
-
-SettingItem& Item(int index) { return g_RcInfo.pItems[index]; }
 
 void SetRange(int index, int16_t min, int16_t max, int16_t value) {
   Item(index).nMin = min;

@@ -6,23 +6,13 @@
 #include <string>
 
 #include "cvfiletool.h"
+#include "settings_test_util.h"
 
 namespace {
-
-constexpr int kCopies = 0;
-constexpr int kLanguage = 1;
-constexpr int kCutAtEnd = 3;
-constexpr int kBrightness = 6;
-constexpr int kHalftone = 8;
-constexpr int kMirror = 9;
-constexpr int kFeed = 12;
-constexpr int kMedia = 13;
-constexpr int kCollate = 14;
 
 class SettingsCatalogueTest : public testing::Test {
  protected:
   void SetUp() override { ResetSettings(); }
-  SettingItem& Item(int index) { return g_RcInfo.pItems[index]; }
 };
 
 TEST_F(SettingsCatalogueTest, StartingValues) {
@@ -31,11 +21,11 @@ TEST_F(SettingsCatalogueTest, StartingValues) {
   EXPECT_STREQ(g_RcInfo.szCustomMedia, "");
   EXPECT_EQ(Item(kCopies).nValue, 1);
   EXPECT_EQ(Item(kCopies).nIndex, -1);
-  EXPECT_EQ(Item(kMedia).nChoiceCount, 39);
-  EXPECT_STREQ(Item(kMedia).ppszKeyword[10], "62x29");
-  EXPECT_STREQ(Item(kMedia).ppszDisplay[10], "62mmx29mm");
-  EXPECT_STREQ(Item(kMedia).ppszKeyword[38], "62X4");
-  EXPECT_EQ(Item(kMedia).pnChoiceValue[38], 38);
+  EXPECT_EQ(Item(kMediaSize).nChoiceCount, 39);
+  EXPECT_STREQ(Item(kMediaSize).ppszKeyword[10], "62x29");
+  EXPECT_STREQ(Item(kMediaSize).ppszDisplay[10], "62mmx29mm");
+  EXPECT_STREQ(Item(kMediaSize).ppszKeyword[38], "62X4");
+  EXPECT_EQ(Item(kMediaSize).pnChoiceValue[38], 38);
   EXPECT_EQ(Item(kLanguage).pnChoiceValue[0], 1);  // "us"
   EXPECT_EQ(Item(kLanguage).pnChoiceValue[2], 0);  // "other"
   for (int i = 0; i < 15; ++i) {
@@ -130,13 +120,13 @@ TEST_F(SettingsCatalogueTest, SetNumericValueWithRangeCheck) {
 
 TEST_F(SettingsCatalogueTest, SelectChoiceNeedsAnEnabledExactKeyword) {
   // 62x29 exists but is not enabled yet.
-  EXPECT_EQ(SelectChoice(kMedia, "62x29", &g_RcInfo), -2);
-  EXPECT_EQ(Item(kMedia).nIndex, -1);
-  Item(kMedia).nEnabled[10] = 1;
-  EXPECT_EQ(SelectChoice(kMedia, "62x29", &g_RcInfo), 0);
-  EXPECT_EQ(Item(kMedia).nIndex, 10);
+  EXPECT_EQ(SelectChoice(kMediaSize, "62x29", &g_RcInfo), -2);
+  EXPECT_EQ(Item(kMediaSize).nIndex, -1);
+  Item(kMediaSize).nEnabled[10] = 1;
+  EXPECT_EQ(SelectChoice(kMediaSize, "62x29", &g_RcInfo), 0);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 10);
 
-  Item(kMedia).nEnabled[16] = 1;
+  Item(kMediaSize).nEnabled[16] = 1;
   Item(kCollate).nEnabled[1] = 1;
   const struct {
     int item;
@@ -144,8 +134,8 @@ TEST_F(SettingsCatalogueTest, SelectChoiceNeedsAnEnabledExactKeyword) {
     int result;
     int16_t index;  // nIndex afterwards (it starts at 5)
   } cases[] = {
-      {kMedia, "29X1", 0, 16}, {kMedia, "29x1", -1, 5},   {kMedia, "29x90", -2, -1},
-      {kMedia, "", -1, 5},     {kMedia, "62x29 ", -1, 5}, {kCollate, "ON", 0, 1},
+      {kMediaSize, "29X1", 0, 16}, {kMediaSize, "29x1", -1, 5},   {kMediaSize, "29x90", -2, -1},
+      {kMediaSize, "", -1, 5},     {kMediaSize, "62x29 ", -1, 5}, {kCollate, "ON", 0, 1},
       {kCollate, "on", -1, 5}, {kCollate, "OFF", -2, -1}, {kCopies, "1", -1, 5},
       {kFeed, "OFF", -1, 5},
   };

@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr int kCopies = 0;
-constexpr int kCutLabel = 2;
-constexpr int kCutAtEnd = 3;
-constexpr int kBrightness = 6;
-constexpr int kHalftone = 8;
-constexpr int kMedia = 13;
-constexpr int kLanguage = 1;
-
 // ---- ReadLine ----
 
 // Reads every piece of `content` with a buffer of `size` bytes.
@@ -133,7 +125,6 @@ class SettingsReadRcFileTest : public testing::Test {
     return result;
   }
 
-  SettingItem& Item(int index) { return g_RcInfo.pItems[index]; }
 
   std::string folder_;
   std::string err_;
@@ -220,8 +211,8 @@ TEST_F(SettingsReadRcFileTest, SettingLines) {
       {"CutAtEnd=ON", kCutAtEnd, 1},
       {"CutAtEnd=ON\r", kCutAtEnd, 0},    // carriage return: no keyword
       {"Language=canada", kLanguage, 0},  // fixed item: passed over
-      {"MediaSize=29x90", kMedia, 4},
-      {"MediaSize = 62 x 100", kMedia, 11},
+      {"MediaSize=29x90", kMediaSize, 4},
+      {"MediaSize = 62 x 100", kMediaSize, 11},
   };
   for (const auto& c : cases) {
     ResetSettings();
@@ -260,11 +251,11 @@ TEST_F(SettingsReadRcFileTest, MediaSizeThatIsNoKeywordIsKeptAsCustomMedia) {
     std::strcpy(g_RcInfo.szCustomMedia, "previous");
     ASSERT_EQ(Read("[kx230]\nMediaSize=" + c.value + "\n"), 0);
     if (c.value == "29X1 ") {
-      EXPECT_EQ(Item(kMedia).nIndex, 16);
+      EXPECT_EQ(Item(kMediaSize).nIndex, 16);
       EXPECT_STREQ(g_RcInfo.szCustomMedia, "previous");
       continue;
     }
-    EXPECT_EQ(Item(kMedia).nIndex, -1) << c.value.size();
+    EXPECT_EQ(Item(kMediaSize).nIndex, -1) << c.value.size();
     EXPECT_EQ(std::string(g_RcInfo.szCustomMedia), c.custom) << c.value.size();
   }
 }

@@ -13,24 +13,6 @@
 
 namespace {
 
-constexpr int kCopies = 0;
-constexpr int kCutLabel = 2;
-constexpr int kCutAtEnd = 3;
-constexpr int kTrimtape = 4;
-constexpr int kCompress = 5;
-constexpr int kBrightness = 6;
-constexpr int kContrast = 7;
-constexpr int kHalftone = 8;
-constexpr int kMirror = 9;
-constexpr int kQuality = 10;
-constexpr int kResolution = 11;
-constexpr int kFeed = 12;
-constexpr int kMedia = 13;
-constexpr int kCollate = 14;
-constexpr int kLanguage = 1;
-
-SettingItem& Item(int index) { return g_RcInfo.pItems[index]; }
-
 // The indexes of the item's enabled choices.
 std::vector<int> Enabled(int index) {
   std::vector<int> enabled;
@@ -96,7 +78,7 @@ TEST_F(SettingsToolOpsTest, LoadsTheIllustratedCapabilityFile) {
   EXPECT_EQ(Item(kFeed).nMax, 35);
   EXPECT_EQ(Enabled(kCutAtEnd), (Ints{0, 1}));
   EXPECT_EQ(Enabled(kHalftone), (Ints{0, 1, 2}));
-  EXPECT_EQ(Enabled(kMedia), (Ints{0, 4, 10, 20}));
+  EXPECT_EQ(Enabled(kMediaSize), (Ints{0, 4, 10, 20}));
   EXPECT_EQ(Enabled(kQuality), (Ints{0}));
   EXPECT_EQ(Enabled(kCollate), (Ints{0}));
   EXPECT_EQ(Enabled(kLanguage), (Ints{0, 1, 2}));
@@ -110,7 +92,7 @@ TEST_F(SettingsToolOpsTest, LoadsTheIllustratedCapabilityFile) {
   EXPECT_STREQ(g_CustomMediaList.pMedia[0].szIdentifier, "CvL101D0463E240");
   // Loading reads no current values.
   EXPECT_EQ(Item(kCopies).nValue, 1);
-  EXPECT_EQ(Item(kMedia).nIndex, 0);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 0);
 }
 
 TEST_F(SettingsToolOpsTest, OnlyTheSelectionSectionCounts) {
@@ -147,7 +129,7 @@ TEST_F(SettingsToolOpsTest, ChoiceEntries) {
       {"Collate={on,Off,ON}", kCollate, {1}},
       {"Collate={,,ON,}", kCollate, {1}},
       {"Collate={ON}}", kCollate, {1}},
-      {"MediaSize={29x1,29X1,12Dia,62x100}", kMedia, {11, 12, 16}},
+      {"MediaSize={29x1,29X1,12Dia,62x100}", kMediaSize, {11, 12, 16}},
       {"Resolution={300}", kResolution, {0}},
       {"Language={us}", kLanguage, {0, 1, 2}},
       {"Halftone={DITHER}\nHalftone={ERROR}", kHalftone, {0, 2}},  // entries add up
@@ -285,11 +267,11 @@ TEST_F(SettingsToolOpsTest, MediaFallback) {
 
   // A keyword is current: nothing custom is selected.
   g_CustomMediaList.nSelected = 1;
-  Item(kMedia).nIndex = 4;
+  Item(kMediaSize).nIndex = 4;
   std::strcpy(g_RcInfo.szCustomMedia, "CvL061D0463E241");
   ApplyMediaFallback();
   EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMedia).nIndex, 4);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 4);
 
   const struct {
     const char* custom;
@@ -304,18 +286,18 @@ TEST_F(SettingsToolOpsTest, MediaFallback) {
       {"CvL051D0463E240x", -1, 10},
   };
   for (const auto& c : cases) {
-    Item(kMedia).nIndex = -1;
+    Item(kMediaSize).nIndex = -1;
     std::strcpy(g_RcInfo.szCustomMedia, c.custom);
     ApplyMediaFallback();
     EXPECT_EQ(g_CustomMediaList.nSelected, c.selected) << c.custom;
-    EXPECT_EQ(Item(kMedia).nIndex, c.index) << c.custom;
+    EXPECT_EQ(Item(kMediaSize).nIndex, c.index) << c.custom;
   }
 
   g_CustomMediaList.Clear();
-  Item(kMedia).nIndex = -1;
+  Item(kMediaSize).nIndex = -1;
   g_RcInfo.szCustomMedia[0] = '\0';
   ApplyMediaFallback();
-  EXPECT_EQ(Item(kMedia).nIndex, 10);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 10);
 }
 
 // ---- ApplyCommandParameters ----
@@ -328,7 +310,7 @@ class SettingsApplyTest : public SettingsToolOpsTest {
                    "Halftone={ERROR,DITHER}\nMediaSize={29x90,62x29}\nCollate={OFF,ON}\n"
                    "[CustomTape]\nCvL101D0463E240/New Label Format\nCvL031D0463E241/Abc\n"),
               0);
-    Item(kMedia).nIndex = 10;
+    Item(kMediaSize).nIndex = 10;
   }
   static std::vector<std::string> Args(std::initializer_list<std::string> pairs) {
     std::vector<std::string> args{"cvsettool_kx230", "-P", "KX230"};
@@ -397,20 +379,20 @@ TEST_F(SettingsApplyTest, LongMessageArgumentIsCut) {
 TEST_F(SettingsApplyTest, MediaCustomLabelsByName) {
   EXPECT_EQ(Apply(Args({"-media", "Abc"})), 0);
   EXPECT_EQ(g_CustomMediaList.nSelected, 1);
-  EXPECT_EQ(Item(kMedia).nIndex, 10);  // left as it was
+  EXPECT_EQ(Item(kMediaSize).nIndex, 10);  // left as it was
 
   // A later keyword clears the custom label; a later name wins over a keyword.
   EXPECT_EQ(Apply(Args({"-media", "New Label Format", "-media", "29x90"})), 0);
   EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMedia).nIndex, 4);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 4);
   EXPECT_EQ(Apply(Args({"-media", "62x29", "-media", "New Label Format"})), 0);
   EXPECT_EQ(g_CustomMediaList.nSelected, 0);
-  EXPECT_EQ(Item(kMedia).nIndex, 10);
+  EXPECT_EQ(Item(kMediaSize).nIndex, 10);
 
   // A forbidden keyword also drops the custom label (the run then ends with 11).
   EXPECT_EQ(Apply(Args({"-media", "12Dia"})), 11);
   EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMedia).nIndex, -1);
+  EXPECT_EQ(Item(kMediaSize).nIndex, -1);
 }
 
 TEST_F(SettingsApplyTest, CustomNameOnOtherItemsIsNoChoice) {
@@ -510,7 +492,7 @@ TEST_F(SettingsToolOpsTest, WritesTheSettingsFormat) {
   Item(kLanguage).nIndex = 1;
   AddCustomMedia(&g_CustomMediaList, "Abc", "CvL031D0463E241");
   g_CustomMediaList.nSelected = 0;
-  Item(kMedia).nIndex = 4;  // the selected row wins
+  Item(kMediaSize).nIndex = 4;  // the selected row wins
   testing::internal::CaptureStderr();
   EXPECT_EQ(WriteRcFile(path.c_str()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -528,7 +510,7 @@ TEST_F(SettingsToolOpsTest, WriteRcFileReplacesAnOldBackup) {
   const std::string path = folder_ + "/settings.rc";
   WriteFileOrDie(path, "[kx230]\nCopies=1\n");
   WriteFileOrDie(path + ".old", "stale backup\n");
-  Item(kMedia).nIndex = 11;
+  Item(kMediaSize).nIndex = 11;
   std::strcpy(g_RcInfo.szModelName, "kx230");
   EXPECT_EQ(WriteRcFile(path.c_str()), 0);
   EXPECT_NE(ReadFileOrDie(path).find("\nMediaSize=62x100\n"), std::string::npos);
