@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kRcFileOption[] = "-rcfile";
 constexpr char kDeleteOption[] = "-d";
 // The label tool's options. It tells them apart by their first two characters.
 constexpr const char* kLabelToolOptions[] = {"-P", "-n", "-d", "-w", "-h"};

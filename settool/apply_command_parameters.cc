@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char kRcFileOption[] = "-rcfile";
-
 // Error code for a setter's result of -3, -2 and -1.
 constexpr unsigned kResultCodes[] = {12, 11, 2};
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr char kPrinterOption[] = "-P";
-constexpr char kRcFileOption[] = "-rcfile";
 // A settings path must leave room for the ".old" of its backup in a 1,025-byte buffer.
 constexpr size_t kMaxSettingsPath = kMessageBufferSize - 1 - std::strlen(".old");
 

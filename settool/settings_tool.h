@@ -6,6 +6,9 @@
 
 #include "cvfiletool.h"
 
+// The option that names another settings file; it is no catalogue option.
+inline constexpr char kRcFileOption[] = "-rcfile";
+
 // Reads the capability file: allowed choices, numeric ranges and custom label formats go into
 // the catalogue and the custom media list. Returns 0, or 1 after reporting that it cannot be
 // opened.

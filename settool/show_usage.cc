@@ -30,7 +30,7 @@ int ShowUsage(const char* pszProgramName, FILE* out, const char* pszPrinterName,
     const char* name = g_CustomMediaList.pMedia[row].szName;
     std::fprintf(out, "   %-9s : %s\n", name, name);
   }
-  std::fprintf(out, " %-6s \n", "-rcfile");
+  std::fprintf(out, " %-6s \n", kRcFileOption);
   std::fprintf(out, "   %-9s\n", "The rc file full path");
   return 0;
 }
