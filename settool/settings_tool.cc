@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kPrinterOption[] = "-P";
 // A settings path must leave room for the ".old" of its backup in a 1,025-byte buffer.
-constexpr size_t kMaxSettingsPath = kMessageBufferSize - 1 - std::strlen(".old");
+constexpr size_t kMaxSettingsPath = kMessageBufferSize - 1 - (sizeof kBackupSuffix - 1);
 
 // Reports a wrong first option with the two arguments that stood there.
 int ReportWrongFirstOption(char** argv) {

@@ -9,6 +9,9 @@
 // The option that names another settings file; it is no catalogue option.
 inline constexpr char kRcFileOption[] = "-rcfile";
 
+// Appended to the settings path for the backup kept while the file is replaced.
+inline constexpr char kBackupSuffix[] = ".old";
+
 // Reads the capability file: allowed choices, numeric ranges and custom label formats go into
 // the catalogue and the custom media list. Returns 0, or 1 after reporting that it cannot be
 // opened.

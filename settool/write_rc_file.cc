@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kBackupSuffix[] = ".old";
-
 // Copies `from` to a new file `to`; false (and `to` removed) on any failure.
 bool CopyFile(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
