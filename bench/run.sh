@@ -1,71 +1,189 @@
 #!/usr/bin/env bash
-# Benchmark of both tools against a plain durable copy of the same files. Not a test: it prints
-# timings so that the cost of a run can be watched as the code changes.
-#   bench/run.sh [runs]        (default 100 runs per measurement)
+# Benchmark of both tools against the floor program (bench/floor.c), which does the same durable
+# work with no parsing at all. Each row times a tool and its reference side by side in one run:
+# rounds of hyperfine that alternate which side goes first, every run on fresh copies of the same
+# files, medians over all runs. Only the ratios mean anything: timings drift between machines and
+# between minutes. Not a test: CI does not run it.
+#
+#   bench/run.sh [runs]     runs per side and row, at least 15 (default 21)
+#
+# CV_BENCH_DIR names the work folder (default /dev/shm/corvane-label-bench, no blanks). It should be
+# on a tmpfs, so that the disk's fsync noise does not swamp the difference (both sides make the
+# same fsyncs). The folder is emptied first and left behind for a look; the build goes to
+# build/bench with the release preset's flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
-runs=${1:-100}
+runs=${1:-21}
+if ! [[ $runs =~ ^[0-9]+$ ]] || ((runs < 15)); then
+  echo "usage: bench/run.sh [runs, at least 15]" >&2
+  exit 2
+fi
+work=${CV_BENCH_DIR:-/dev/shm/corvane-label-bench}
 build=$src/build/bench
-root=$build/sandbox
 model=kx230
+printer=KX230
+
+# ---- Tools: hyperfine and GNU time are Debian packages ----
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+command -v cc >/dev/null || need+=(gcc)
+[ -e /usr/lib/x86_64-linux-gnu/libc.a ] || [ -n "$(find /usr/lib -name libc.a -print -quit)" ] ||
+  need+=(libc6-dev)
+if ((${#need[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing ${need[*]}" >&2
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+fs=$(stat -f -c %T "$work")
+[ "$fs" = tmpfs ] || echo "warning: $work is on $fs, not a tmpfs: fsync will swamp the figures" >&2
+
+root=$work/root
 inf=$root/$model/inf
+bin=$work/bin
+companion=$root/$model/lpd/mediareg
+mkdir -p "$inf" "$(dirname "$companion")" "$bin" "$work/times"
 
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF \
-  -DCV_INSTALL_ROOT="$root" >/dev/null
-cmake --build "$build" -j2 >/dev/null
+# ---- Build: the release preset, its install root moved into the work folder ----
+cmake --preset release -B "$build" -DCV_INSTALL_ROOT="$root" >/dev/null
+cmake --build "$build" -j2 --target cvsettool labelsizer >/dev/null
+cp "$build/settool/cvsettool" "$bin/cvsettool_$model"
+cp "$build/labelsizer/labelsizer" "$bin/labelsizer_$model"
+cc -O2 -Wall -Wextra -static -o "$bin/floor" bench/floor.c
+cc -O2 -Wall -Wextra -static -o "$companion" bench/companion.c
 
-bin=$build/bin
-mkdir -p "$bin"
-ln -sf "$build/settool/cvsettool" "$bin/cvsettool_$model"
-ln -sf "$build/labelsizer/labelsizer" "$bin/labelsizer_$model"
-export PATH="$bin:$PATH"
+# ---- Fixtures: the sample model with n custom label formats in every table ----
+sample=$src/samples/$model/inf
+make_fixture() {
+  local n=$1 dir=$work/fixtures/$1
+  mkdir -p "$dir"
+  # Identifier: CvL, name length 0B, width 1D, height 046, then the row number in five hex digits.
+  awk '{ print } /^\[CustomTape\]/ { exit }' "$sample/cv${model}func" >"$dir/cv${model}func"
+  awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "CvL0B1D046%05X/Label%06d\n", i, i }' \
+    >>"$dir/cv${model}func"
+  grep -v CvL "$sample/paperinf$model" >"$dir/paperinf$model"
+  awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "CvL0B1D046%05X/Label%06d:\t306\t754\n", i, i }' \
+    >>"$dir/paperinf$model"
+  grep -v CvL "$sample/ImagingArea" >"$dir/ImagingArea"
+  awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "CvL0B1D046%05X:\t4.32\t8.40\t77.76\t189.72\n", i }' \
+    >>"$dir/ImagingArea"
+  cp "$sample/cv${model}rc" "$dir/"
+}
+sizes=(3 10000 100000)
+for n in "${sizes[@]}"; do make_fixture "$n"; done
 
-lay_sample() {
-  rm -rf "${root:?}/$model"
-  mkdir -p "$inf" "$root/$model/lpd"
-  cp "$src/samples/$model/inf/"* "$inf/"
-  cp "$build/mediareg/mediareg" "$root/$model/lpd/mediareg"
+# Puts the model's files back as the fixture has them (run before every timed run).
+reset_command() {
+  local dir=$work/fixtures/$1
+  echo "cp -f $dir/cv${model}func $dir/cv${model}rc $dir/paperinf$model $dir/ImagingArea $inf/"
 }
 
-# Average wall time in milliseconds of `runs` executions of the given shell command.
-time_ms() {
-  local start end
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do eval "$1"; done
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) -v n="$runs" 'BEGIN { printf "%8.3f ms", ns / n / 1e6 }'
+settool="$bin/cvsettool_$model -P $printer"
+labelsizer="$bin/labelsizer_$model -P $printer"
+floor_settings="$bin/floor settings $inf $inf/cv${model}func $inf/cv${model}rc"
+floor_add="$bin/floor add $inf $companion $inf/cv${model}func $inf/paperinf$model $inf/ImagingArea"
+floor_delete="$bin/floor delete $inf $companion $inf/cv${model}func $inf/paperinf$model"
+cat_listing="$(command -v cat) $inf/cv${model}func $inf/cv${model}rc"
+
+# measure NAME SINK FIXTURE COMMAND REFERENCE: times both commands, `runs` times each, in rounds
+# of three that alternate which goes first; leaves the run times in ms in $work/times/NAME.{a,b}.
+measure() {
+  local name=$1 sink=$2 n=$3 a=$4 b=$5 round first second json=$work/round.json
+  : >"$work/times/$name.a"
+  : >"$work/times/$name.b"
+  for ((round = 0; round * 3 < runs; round++)); do
+    if ((round % 2 == 0)); then first=$a second=$b; else first=$b second=$a; fi
+    if ! hyperfine -N --style none --warmup 1 --runs 3 --output "$sink" \
+      --prepare "$(reset_command "$n")" --export-json "$json" "$first" "$second" \
+      >"$work/hyperfine.log" 2>&1; then
+      cat "$work/hyperfine.log" >&2
+      exit 1
+    fi
+    # Each result holds its command and then the list of its run times in seconds.
+    awk -v a="$a" -v fa="$work/times/$name.a" -v fb="$work/times/$name.b" '
+      /"command":/ { line = $0; sub(/^[^:]*: *"/, "", line); sub(/",? *$/, "", line)
+                     file = line == a ? fa : fb }
+      /"times":/ { inside = 1; next }
+      inside && /\]/ { inside = 0; next }
+      inside { value = $0; gsub(/[ ,]/, "", value); printf "%.4f\n", value * 1000 >>file }
+    ' "$json"
+  done
 }
 
-# A durable copy: read the file, write a new one synced to disk, rename it into place.
-durable_copy() { dd if="$1" of="$1.bench" conv=fsync status=none && mv -f "$1.bench" "$1"; }
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-report() { printf '%-58s %s\n' "$1" "$2"; }
+# Peak resident memory in KiB: the median of three runs on fresh files.
+peak_kib() {
+  local n=$1 i
+  shift
+  for i in 1 2 3; do
+    eval "$(reset_command "$n")"
+    /usr/bin/time -f %M -o "$work/mem.$i" "$@" >/dev/null 2>&1 || true
+  done
+  sort -n "$work/mem.1" "$work/mem.2" "$work/mem.3" | sed -n 2p
+}
 
-echo "Each figure is the mean of $runs runs."
-lay_sample
-report "settings run: cvsettool -copy 2 -half DITHER" \
-  "$(time_ms "cvsettool_$model -P KX230 -copy 2 -half DITHER")"
-report "baseline: read capability file + durable copy of settings" \
-  "$(time_ms "cat $inf/cv${model}func >/dev/null; durable_copy $inf/cv${model}rc")"
-report "full usage listing (sample model)" "$(time_ms "cvsettool_$model -P KX230 >/dev/null")"
+rows=()
+# row TEXT A_MS B_MS GOAL: one line of the table, the ratio A/B against the goal "<= x".
+row() {
+  local ratio verdict
+  ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
+  verdict=$(awk -v r="$ratio" -v g="$4" 'BEGIN { print (r <= g) ? "met" : "NOT MET" }')
+  rows+=("$(printf '| %s | %s | %s | %s | <= %s | %s |' "$1" "$2" "$3" "$ratio" "$4" "$verdict")")
+}
 
-# Tables of 100,000 lines: custom labels in the capability file, lines in both paper tables.
-big=100000
-awk -v n=$big 'BEGIN { for (i = 0; i < n; i++) printf "CvL0A1D046%05X/Label%05d\n", i, i }' \
-  >>"$inf/cv${model}func"
-awk -v n=$big 'BEGIN { for (i = 0; i < n; i++) printf "CvL0A1D046%05X/Label%05d:\t306\t754\n", i, i }' \
-  >>"$inf/paperinf$model"
-awk -v n=$big 'BEGIN { for (i = 0; i < n; i++) printf "CvL0A1D046%05X:\t4.32\t8.40\t77.76\t189.72\n", i }' \
-  >>"$inf/ImagingArea"
-runs_big=$(( runs < 10 ? runs : 10 ))
-saved_runs=$runs
-runs=$runs_big
-echo "With $big custom labels and table lines (mean of $runs runs):"
-report "full usage listing" "$(time_ms "cvsettool_$model -P KX230 >/dev/null")"
-report "settings run" "$(time_ms "cvsettool_$model -P KX230 -copy 2")"
-report "labelsizer add + delete of one format" \
-  "$(time_ms "labelsizer_$model -P KX230 -n Bench -w 29 -h 70 >/dev/null 2>&1 && labelsizer_$model -P KX230 -d Bench >/dev/null 2>&1")"
-report "baseline: durable copy of the four files, twice" \
-  "$(time_ms "for f in cv${model}func paperinf$model ImagingArea cv${model}rc; do durable_copy $inf/\$f; durable_copy $inf/\$f; done")"
-runs=$saved_runs
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "Timing with $runs runs per side; this takes a few minutes." >&2
+
+measure copy_small null 3 "$settool -copy 5" "$floor_settings"
+measure add_small null 3 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
+measure listing_big pipe 100000 "$settool" "$cat_listing"
+measure copy_big null 100000 "$settool -copy 5" "$floor_settings"
+measure add_big null 100000 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
+measure delete_big null 100000 "$labelsizer -d Absent" "$floor_delete"
+measure copy_mid null 10000 "$settool -copy 5" "$floor_settings"
+measure add_mid null 10000 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
+
+declare -A med
+for f in "$work"/times/*.a "$work"/times/*.b; do
+  key=$(basename "$f")
+  med[$key]=$(median "$f")
+done
+
+row "cvsettool -copy 5, 3 labels, vs floor" "${med[copy_small.a]}" "${med[copy_small.b]}" 1.25
+row "labelsizer add, 3 labels, vs floor" "${med[add_small.a]}" "${med[add_small.b]}" 1.25
+row "cvsettool full listing, 100,000 labels, vs cat (both into a pipe)" \
+  "${med[listing_big.a]}" "${med[listing_big.b]}" 3
+row "cvsettool -copy 5, 100,000 labels, vs floor" "${med[copy_big.a]}" "${med[copy_big.b]}" 3
+row "labelsizer add, 100,000-line tables, vs floor" "${med[add_big.a]}" "${med[add_big.b]}" 1.5
+row "labelsizer delete of an absent name, 100,000-line tables, vs floor" \
+  "${med[delete_big.a]}" "${med[delete_big.b]}" 1.5
+row "cvsettool -copy 5, 100,000 vs 10,000 labels" "${med[copy_big.a]}" "${med[copy_mid.a]}" 12
+row "labelsizer add, 100,000 vs 10,000 labels" "${med[add_big.a]}" "${med[add_mid.a]}" 12
+
+ls_small=$(peak_kib 3 $labelsizer -n Bench -w 29 -h 70)
+ls_big=$(peak_kib 100000 $labelsizer -n Bench -w 29 -h 70)
+st_small=$(peak_kib 3 $settool)
+st_big=$(peak_kib 100000 $settool)
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo
+echo "Machine: $(uname -srm), $(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+  "$(nproc) cores; $(stat -f -c %T "$work") work folder"
+echo "Load average (1, 5, 15 min): $load_before before, $load_after after; $runs runs per side"
+echo
+echo "| row | tool ms | reference ms | ratio | goal | |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+printf '| labelsizer add, peak memory, 3 vs 100,000 lines | %s KiB | %s KiB | +%s KiB | does not grow | %s |\n' \
+  "$ls_big" "$ls_small" "$((ls_big - ls_small))" \
+  "$( ((ls_big - ls_small < 1024)) && echo met || echo "NOT MET")"
+printf '| cvsettool full listing, peak memory, 3 vs 100,000 labels | %s KiB | %s KiB | +%s KiB | <= +10 MB | %s |\n' \
+  "$st_big" "$st_small" "$((st_big - st_small))" \
+  "$( ((st_big - st_small <= 10240)) && echo met || echo "NOT MET")"
