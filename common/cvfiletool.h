@@ -4,8 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <unordered_set>
+#include <string_view>
 
 // Fixed sizes of the driver's text buffers. They are part of the tools' behaviour: a line is read
 // in pieces of kLineBufferSize - 1 characters, a section name may hold kModelNameMax characters.
@@ -52,23 +51,32 @@ struct RcInfo {
   char szCustomMedia[kCustomMediaMax + 1];
 };
 
-// A custom label format known to the settings tool.
+// A custom label format known to the settings tool. Both texts are NUL-terminated, at most 32
+// characters, and live in the list's text store for as long as the list holds the row.
 struct CustomMedia {
-  char szName[kCustomNameMax + 1];
-  char szIdentifier[kCustomNameMax + 1];
+  const char* szName;
+  const char* szIdentifier;
 };
 
 // The custom label formats read from the capability file, in the order they were added.
-// Rows grow geometrically and names and identifiers are indexed, so that adding stays cheap
-// for very long lists; the list is never copied.
+// A capability file may list a hundred thousand formats, so adding one must cost the same however
+// many are there: rows grow geometrically, names and identifiers are copied into large shared
+// blocks (no allocation per row), and an open-addressing index over each finds a repeated name or
+// identifier in a probe or two. The list is never copied.
 struct CustomMediaList {
   CustomMedia* pMedia = nullptr;  // nCount rows, owned
   int32_t nCount = 0;
   int32_t nSelected = -1;         // row that is the current media size, or -1
 
   int32_t nCapacity = 0;
-  std::unordered_set<std::string> names;
-  std::unordered_set<std::string> identifiers;
+
+  // The storage behind the rows (custom_media_list.cc).
+  struct TextBlock;
+  TextBlock* pTextBlocks = nullptr;    // newest first; each holds many rows' texts
+  size_t nTextFree = 0;                // bytes left in the newest block
+  uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1, or 0 when free
+  uint32_t* pIdentifierIndex = nullptr;
+  uint32_t nIndexSize = 0;             // a power of two, at least twice nCount
 
   CustomMediaList() = default;
   CustomMediaList(const CustomMediaList&) = delete;
@@ -109,6 +117,13 @@ int FindItemByOption(const char* pszOption);
 // Adds a row: returns the new count; the unchanged count when the name or the identifier is
 // already there; -1 when either is longer than 32 characters or no memory can be had.
 int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier);
+
+// AddCustomMedia for texts that are not NUL-terminated (the capability file reader's views).
+int AddCustomMediaText(CustomMediaList* pList, std::string_view name, std::string_view identifier);
+
+// The row whose name, or identifier, is exactly the text; -1 when there is none.
+int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name);
+int32_t FindCustomMediaByIdentifier(const CustomMediaList* pList, std::string_view identifier);
 
 // ---- Settings file reader ----
 

@@ -9,14 +9,12 @@ namespace {
 constexpr unsigned kResultCodes[] = {12, 11, 2};
 
 // "-media" with a name that is no keyword: the custom label format of that name, if any.
+// Names are unique in the list, so its index finds the one row there can be.
 int SelectCustomMediaByName(const char* pszName) {
-  for (int32_t row = 0; row < g_CustomMediaList.nCount; ++row) {
-    if (std::strcmp(g_CustomMediaList.pMedia[row].szName, pszName) == 0) {
-      g_CustomMediaList.nSelected = row;
-      return 0;
-    }
-  }
-  return -1;
+  const int32_t row = FindCustomMediaByName(&g_CustomMediaList, pszName);
+  if (row < 0) return -1;
+  g_CustomMediaList.nSelected = row;
+  return 0;
 }
 
 int ApplyPair(int index, const char* pszValue) {
@@ -44,13 +42,12 @@ void ApplyMediaFallback() {
   g_CustomMediaList.nSelected = -1;
   SettingItem& media = g_RcInfo.pItems[kItemMediaSize];
   if (media.nIndex != -1) return;
-  for (int32_t row = 0; row < g_CustomMediaList.nCount; ++row) {
-    if (std::strcmp(g_CustomMediaList.pMedia[row].szIdentifier, g_RcInfo.szCustomMedia) == 0) {
-      g_CustomMediaList.nSelected = row;
-      return;
-    }
-  }
-  media.nIndex = kMediaFallbackIndex;
+  // Identifiers are unique in the list: its index finds the one row there can be.
+  const int32_t row = FindCustomMediaByIdentifier(&g_CustomMediaList, g_RcInfo.szCustomMedia);
+  if (row >= 0)
+    g_CustomMediaList.nSelected = row;
+  else
+    media.nIndex = kMediaFallbackIndex;
 }
 
 int ApplyCommandParameters(int argc, char** argv) {

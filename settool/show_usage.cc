@@ -1,11 +1,57 @@
 // The usage listing: the call line, and in full form every option with its keywords, the
 // model's custom label formats and "-rcfile".
+#include <cstring>
+
 #include "settings_tool.h"
 
 namespace {
 
 constexpr char kPrinterPlaceholder[] = "[printer name]";
 constexpr int kFirstListedItem = 3;  // Copies, Language and CutLabel are not listed
+constexpr size_t kKeywordWidth = 9;  // the "%-9s" of a choice or custom label line
+
+// The custom label lines can number a hundred thousand: they are formatted by hand into one
+// large buffer that goes out in a few writes, not through a printf per line.
+class ListingBuffer {
+ public:
+  explicit ListingBuffer(FILE* out) : out_(out) {}
+  ~ListingBuffer() { Flush(); }
+  ListingBuffer(const ListingBuffer&) = delete;
+  ListingBuffer& operator=(const ListingBuffer&) = delete;
+
+  // "   %-9s : %s\n" with the name in both places.
+  void CustomLabelLine(const char* pszName) {
+    const size_t length = strnlen(pszName, kCustomNameMax);  // rows hold at most 32
+    if (sizeof text_ - used_ < kLineMax) Flush();
+    char* p = text_ + used_;
+    p = Put(p, "   ", 3);
+    p = Put(p, pszName, length);
+    if (length < kKeywordWidth) {
+      std::memset(p, ' ', kKeywordWidth - length);
+      p += kKeywordWidth - length;
+    }
+    p = Put(p, " : ", 3);
+    p = Put(p, pszName, length);
+    *p++ = '\n';
+    used_ = static_cast<size_t>(p - text_);
+  }
+
+  void Flush() {
+    if (used_ > 0) std::fwrite(text_, 1, used_, out_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kLineMax = 3 + kCustomNameMax + kKeywordWidth + 3 + kCustomNameMax + 1;
+  static char* Put(char* p, const char* text, size_t length) {
+    std::memcpy(p, text, length);
+    return p + length;
+  }
+
+  FILE* out_;
+  size_t used_ = 0;
+  char text_[64 * 1024];
+};
 
 }  // namespace
 
@@ -26,9 +72,10 @@ int ShowUsage(const char* pszProgramName, FILE* out, const char* pszPrinterName,
     for (int c = 0; c < item.nChoiceCount; ++c)
       std::fprintf(out, "   %-9s : %s\n", item.ppszKeyword[c], item.ppszDisplay[c]);
   }
-  for (int32_t row = 0; row < g_CustomMediaList.nCount; ++row) {
-    const char* name = g_CustomMediaList.pMedia[row].szName;
-    std::fprintf(out, "   %-9s : %s\n", name, name);
+  {
+    ListingBuffer listing(out);
+    for (int32_t row = 0; row < g_CustomMediaList.nCount; ++row)
+      listing.CustomLabelLine(g_CustomMediaList.pMedia[row].szName);
   }
   std::fprintf(out, " %-6s \n", kRcFileOption);
   std::fprintf(out, "   %-9s\n", "The rc file full path");
