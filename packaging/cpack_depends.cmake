@@ -16,8 +16,13 @@ file(WRITE "${work}/debian/control" "Source: ${CPACK_PACKAGE_NAME}\n")
 execute_process(COMMAND "${CV_SHLIBDEPS}" -O ${CV_DEB_BINARIES}
   WORKING_DIRECTORY "${work}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0 OR NOT output MATCHES "shlibs:Depends=([^\n]+)")
+if(NOT result EQUAL 0)
   message(FATAL_ERROR "dpkg-shlibdeps failed: ${errors}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+# Programs linked with everything inside (CV_RUNTIME_LINK=static) load no library: no Depends.
+if(output MATCHES "shlibs:Depends=([^\n]+)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+endif()
 file(REMOVE_RECURSE "${work}")

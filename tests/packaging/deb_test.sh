@@ -32,7 +32,6 @@ check_eq "Package" "$package" "$(dpkg-deb -f "$deb" Package)"
 check_eq "Version" "1.0.0" "$(dpkg-deb -f "$deb" Version)"
 check_eq "Architecture" "$arch" "$(dpkg-deb -f "$deb" Architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libc6* && $depends == *libstdc++6* ]] || fail "Depends lacks the C and C++ libraries: $depends"
 
 # Contents: the install layout under /usr, all owned by root, and nothing else.
 dpkg-deb -c "$deb" >"$scratch/contents"
@@ -44,6 +43,23 @@ expected_prefix_listing usr "$samples" >"$scratch/expected-contents"
 listing "$sroot" >"$scratch/actual-contents"
 check_same "package contents" "$scratch/expected-contents" "$scratch/actual-contents"
 cmp -s "$mediareg" "$sroot/usr/libexec/$package/mediareg" || fail "the packaged stand-in is not the built one"
+
+# Depends names the C and C++ libraries exactly when the shipped programs load them (a build may
+# link the C++ runtime, or everything, into the programs).
+needed=$(for program in "$sroot"/usr/bin/* "$sroot/usr/libexec/$package"/*; do
+    readelf -d "$program"
+done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+# The package names of Depends, one a line, without versions.
+depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
+for pair in libc.so.6:libc6 libstdc++.so.6:libstdc++6; do
+    library=${pair%%:*} dependency=${pair#*:}
+    if grep -qxF "$library" <<<"$needed"; then
+        grep -qxF "$dependency" <<<"$depends_names" || fail "Depends lacks $dependency: $depends"
+    else
+        ! grep -qxF "$dependency" <<<"$depends_names" ||
+            fail "Depends names $dependency, which no program loads: $depends"
+    fi
+done
 (cd "$sroot" && find . -type d ! -perm 755) >"$scratch/odd-folders"
 [[ ! -s $scratch/odd-folders ]] || fail "folders with a mode other than 755: $(cat "$scratch/odd-folders")"
 
