@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "cvfiletool.h"
+#include "line_reader.h"
 
 char* ReadLine(char* pszBuf, int nSize, FILE* fp) {
   if (!std::fgets(pszBuf, nSize, fp)) return nullptr;
@@ -69,13 +70,17 @@ bool TakeSectionName(const char* pszLine, RcInfo* pRcInfo) {
 }  // namespace
 
 int ReadRcFile(const char* pszPath, RcInfo* pRcInfo) {
-  FILE* fp = std::fopen(pszPath, "r");
-  if (!fp) return static_cast<int>(ReportError(1, pszPath));
+  LineReader reader;
+  if (!reader.Open(pszPath)) return static_cast<int>(ReportError(1, pszPath));
 
   char line[kLineBufferSize];
+  std::string_view piece;
+  int got = 0;
   bool afterHeader = false;
   bool malformed = false;
-  while (!malformed && ReadLine(line, sizeof line, fp)) {
+  while (!malformed && (got = reader.Next(&piece)) > 0) {
+    std::memcpy(line, piece.data(), piece.size());
+    line[piece.size()] = '\0';
     StripBlanks(line);
     if (line[0] == '\0' || line[0] == '#') continue;
     if (line[0] == '[') {
@@ -89,8 +94,6 @@ int ReadRcFile(const char* pszPath, RcInfo* pRcInfo) {
   }
   // A read that fails midway is no end of file: the settings after it would be lost at the next
   // write. The file counts as one that cannot be read.
-  const bool readFailed = !malformed && std::ferror(fp);
-  std::fclose(fp);
-  if (readFailed) return static_cast<int>(ReportError(1, pszPath));
+  if (got < 0) return static_cast<int>(ReportError(1, pszPath));
   return malformed ? static_cast<int>(ReportError(5, nullptr)) : 0;
 }

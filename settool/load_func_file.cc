@@ -2,8 +2,10 @@
 // label formats it lists.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "decimal.h"
+#include "line_reader.h"
 #include "settings_tool.h"
 
 namespace {
@@ -41,6 +43,13 @@ int32_t ReadBoundedDecimal(const char* begin, const char* end) {
   return ReadDecimal32(text);
 }
 
+// The line's first character other than a blank or a tab; NUL when there is none.
+char FirstNonBlank(std::string_view line) {
+  for (const char c : line)
+    if (c != ' ' && c != '\t') return c;
+  return '\0';
+}
+
 }  // namespace
 
 void EntrySelectRange(int nIndex, const char* pszValue) {
@@ -64,8 +73,8 @@ void EntrySelectRange(int nIndex, const char* pszValue) {
 }
 
 int LoadFuncFile(const char* pszPath) {
-  FILE* fp = std::fopen(pszPath, "r");
-  if (!fp) return static_cast<int>(ReportError(1, pszPath));
+  LineReader reader;
+  if (!reader.Open(pszPath)) return static_cast<int>(ReportError(1, pszPath));
   Trace("LoadFuncFile: file(%s)\n", pszPath);
 
   char line[kLineBufferSize];
@@ -73,21 +82,27 @@ int LoadFuncFile(const char* pszPath) {
   char name[kEntryNameBufferSize];
   char identifier[kIdentifierLength + 1];
   bool inSelection = false;
-  while (ReadLine(line, sizeof line, fp)) {
+  std::string_view piece;
+  int got = 0;
+  while ((got = reader.Next(&piece)) > 0) {
+    std::memcpy(line, piece.data(), piece.size());
+    line[piece.size()] = '\0';
     // Custom label entries count wherever they stand, blanks and all.
-    if (const char* marker = std::strstr(line, kIdentifierMarker)) {
-      if (ParseCustomLabelEntry(marker, name, identifier) == 1)
-        AddCustomMedia(&g_CustomMediaList, name, identifier);
-    }
+    const size_t marker = piece.find(kIdentifierMarker);
+    if (marker != std::string_view::npos &&
+        ParseCustomLabelEntry(line + marker, name, identifier) == 1)
+      AddCustomMedia(&g_CustomMediaList, name, identifier);
+    // A long file is mostly custom label entries: only a header or a line of the selection section
+    // is worth removing the blanks from. (The first other character is the stripped line's first.)
+    const char first = FirstNonBlank(piece);
+    if (first == '\0' || first == '#' || (first != '[' && !inSelection)) continue;
     StripBlanks(line);
     Trace("get line (%s)\n", line);
-    if (line[0] == '\0' || line[0] == '#') continue;
     if (line[0] == '[') {
       inSelection = std::strcmp(line, kSelectionHeader) == 0;
       if (inSelection) Trace("Section OK :%s\n", line);
       continue;
     }
-    if (!inSelection) continue;
     const int index = SplitKeyValue(line, value);
     switch (GetParamType(index, &g_RcInfo)) {
       case kTypeChoice:
@@ -102,8 +117,6 @@ int LoadFuncFile(const char* pszPath) {
   }
   // A read that fails midway is no end of file: the model's ranges and custom labels after it
   // would be missing, and a custom label selection would fall back at the next write.
-  const bool readFailed = std::ferror(fp);
-  std::fclose(fp);
-  if (readFailed) return static_cast<int>(ReportError(1, pszPath));
+  if (got < 0) return static_cast<int>(ReportError(1, pszPath));
   return 0;
 }

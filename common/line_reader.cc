@@ -1,0 +1,49 @@
+// Reading a settings or capability file line by line from large blocks.
+#include "line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool LineReader::Open(const char* pszPath) {
+  fd_ = open(pszPath, O_RDONLY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+int LineReader::Next(std::string_view* pLine) {
+  for (;;) {
+    const char* start = block_ + begin_;
+    const size_t available = end_ - begin_;
+    const size_t window = available < kPieceMax ? available : kPieceMax;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', window));
+    // A piece is complete at a newline, at the length limit, or at the end of the file.
+    if (newline || available >= kPieceMax || (end_of_file_ && available > 0)) {
+      size_t length = newline ? static_cast<size_t>(newline - start) : window;
+      begin_ += newline ? length + 1 : length;
+      // As a C string the line ends at its first NUL.
+      if (const void* nul = std::memchr(start, '\0', length))
+        length = static_cast<size_t>(static_cast<const char*>(nul) - start);
+      *pLine = std::string_view(start, length);
+      return 1;
+    }
+    if (end_of_file_) return 0;
+    // Less than a piece is left: move it to the front and read behind it.
+    std::memmove(block_, start, available);
+    begin_ = 0;
+    end_ = available;
+    const ssize_t got = read(fd_, block_ + end_, sizeof block_ - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0)
+      end_of_file_ = true;
+    else
+      end_ += static_cast<size_t>(got);
+  }
+}
