@@ -59,10 +59,12 @@ struct CustomMedia {
 };
 
 // The custom label formats read from the capability file, in the order they were added.
-// A capability file may list a hundred thousand formats, so adding one must cost the same however
-// many are there: rows grow geometrically, names and identifiers are copied into large shared
-// blocks (no allocation per row), and an open-addressing index over each finds a repeated name or
-// identifier in a probe or two. The list is never copied.
+// A capability file may list a hundred thousand formats and the settings tool reads it on every
+// run, so the list is built for that: rows, texts and indexes can be reserved at their final size
+// from one count of the file's lines (fresh memory is the dearest thing a short run touches, and
+// growing by copies touches twice as much), names and identifiers are copied into shared blocks
+// (no allocation per row), and an open-addressing index over each finds a repeated name or
+// identifier in a probe or a few. Adding past a reservation grows geometrically. Never copied.
 struct CustomMediaList {
   CustomMedia* pMedia = nullptr;  // nCount rows, owned
   int32_t nCount = 0;
@@ -73,10 +75,11 @@ struct CustomMediaList {
   // The storage behind the rows (custom_media_list.cc).
   struct TextBlock;
   TextBlock* pTextBlocks = nullptr;    // newest first; each holds many rows' texts
-  size_t nTextFree = 0;                // bytes left in the newest block
+  char* pTextFree = nullptr;           // first free byte of the newest block
+  size_t nTextFree = 0;                // bytes left there
   uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1, or 0 when free
   uint32_t* pIdentifierIndex = nullptr;
-  uint32_t nIndexSize = 0;             // a power of two, at least twice nCount
+  uint32_t nIndexSize = 0;             // a power of two, at least 5/4 of nCount
 
   CustomMediaList() = default;
   CustomMediaList(const CustomMediaList&) = delete;
@@ -118,8 +121,10 @@ int FindItemByOption(const char* pszOption);
 // already there; -1 when either is longer than 32 characters or no memory can be had.
 int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier);
 
-// AddCustomMedia for texts that are not NUL-terminated (the capability file reader's views).
-int AddCustomMediaText(CustomMediaList* pList, std::string_view name, std::string_view identifier);
+// Makes room for nRows more rows whose names and identifiers take at most nTextBytes bytes in
+// all, so that adding them allocates nothing more. False when no memory can be had (the list is
+// unchanged and still usable).
+bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes);
 
 // The row whose name, or identifier, is exactly the text; -1 when there is none.
 int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name);

@@ -1,6 +1,7 @@
 // Reading a settings or capability file line by line from large blocks.
 #include "line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,24 @@ LineReader::~LineReader() {
 bool LineReader::Open(const char* pszPath) {
   fd_ = open(pszPath, O_RDONLY | O_CLOEXEC);
   return fd_ >= 0;
+}
+
+bool LineReader::Measure(uint64_t* pnNewlines, uint64_t* pnBytes) {
+  uint64_t newlines = 0;
+  uint64_t bytes = 0;
+  for (;;) {
+    const ssize_t got = pread(fd_, block_, sizeof block_, static_cast<off_t>(bytes));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    newlines += static_cast<uint64_t>(std::count(block_, block_ + got, '\n'));
+    bytes += static_cast<uint64_t>(got);
+  }
+  *pnNewlines = newlines;
+  *pnBytes = bytes;
+  return true;
 }
 
 int LineReader::Next(std::string_view* pLine) {

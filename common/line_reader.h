@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "cvfiletool.h"
@@ -20,6 +21,11 @@ class LineReader {
 
   // Opens the file for reading. False, with errno set, when it cannot be opened.
   bool Open(const char* pszPath);
+
+  // Counts the file's newlines and bytes in one pass of reads that leave the reading position
+  // where it is, so that a caller can size its tables once. False when a read fails (errno set;
+  // ESPIPE for a file that cannot be read twice).
+  bool Measure(uint64_t* pnNewlines, uint64_t* pnBytes);
 
   // The next line: 1 with *pLine set (valid until the next call), 0 at the end of the file, -1
   // when a read failed (errno set). A read error is never taken for the end of the file.

@@ -1,5 +1,7 @@
 // Capability file loading: which choices the model allows, its numeric ranges, and the custom
 // label formats it lists.
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -76,6 +78,18 @@ int LoadFuncFile(const char* pszPath) {
   LineReader reader;
   if (!reader.Open(pszPath)) return static_cast<int>(ReportError(1, pszPath));
   Trace("LoadFuncFile: file(%s)\n", pszPath);
+  // The custom media list is sized once from a count of the lines: each line holds at most one
+  // entry, whose texts take no more room than the line. (A file that cannot be read twice, such
+  // as a pipe, is simply read; the list then grows as it goes.)
+  uint64_t newlines = 0;
+  uint64_t bytes = 0;
+  if (reader.Measure(&newlines, &bytes)) {
+    const uint64_t lines = newlines + 1 + bytes / kLineBufferSize;  // long lines come in pieces
+    if (lines < INT32_MAX / 2)
+      ReserveCustomMedia(&g_CustomMediaList, static_cast<int32_t>(lines), bytes + lines);
+  } else if (errno != ESPIPE) {
+    return static_cast<int>(ReportError(1, pszPath));
+  }
 
   char line[kLineBufferSize];
   char value[kMessageBufferSize];
