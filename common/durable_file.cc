@@ -10,6 +10,7 @@
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kKernelCopyChunk = 1 << 30;
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
@@ -88,6 +89,30 @@ bool NewFile::Write(std::string_view data) {
   }
   buffer_.append(data);
   return true;
+}
+
+bool NewFile::CopyFrom(int fd) {
+  if (error_ || fd_ < 0) return Fail(error_ ? error_ : EBADF);
+  if (!Flush()) return false;
+  bool kernelCopy = true;
+  for (;;) {
+    if (kernelCopy) {
+      const ssize_t copied = copy_file_range(fd, nullptr, fd_, nullptr, kKernelCopyChunk, 0);
+      if (copied > 0) continue;
+      if (copied == 0) return true;
+      if (errno == EINTR) continue;
+      // Not offered between these two files: the same copy through a buffer.
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return Fail(errno);
+      kernelCopy = false;
+    }
+    char buffer[kBufferSize];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(errno);
+    if (got == 0) return true;
+    if (!WriteFully(fd_, buffer, static_cast<size_t>(got))) return Fail(errno);
+  }
 }
 
 bool NewFile::CommitTo(const std::string& target) {

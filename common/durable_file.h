@@ -26,6 +26,11 @@ class NewFile {
   // Buffered write. After the first failure every call fails and Error() keeps its errno.
   bool Write(std::string_view data);
 
+  // Appends everything from the descriptor's position to its end: in the kernel where the file
+  // system can copy between the two files (no trip through our memory), by reads and writes
+  // otherwise. Fails as Write does; Error() then holds the read's or the write's error.
+  bool CopyFrom(int fd);
+
   // Flushes, syncs, sets mode 0666, closes and renames the file over `target`. On failure the new
   // file is removed, the target is untouched, and Error() tells why.
   bool CommitTo(const std::string& target);

@@ -1,13 +1,17 @@
-// The rewrite procedure by which every edit of a model file is made: the file is streamed line by
-// line into a fresh copy beside it, and the finished copy replaces the file in one rename.
+// The rewrite procedure by which every edit of a model file is made: the file is streamed into a
+// fresh copy beside it, the lines that hold the match edited on the way, and the finished copy
+// replaces the file in one rename.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
-#include <vector>
 
 #include "durable_file.h"
 #include "label_tool.h"
+#include "line_blocks.h"
 
 namespace {
 
@@ -17,6 +21,30 @@ constexpr char kCopySuffix[] = ".$$$";
 int Fail(int error) {
   errno = error != 0 ? error : EIO;
   return kLabelFileFailed;
+}
+
+// Writes a run of whole lines to the copy with the rule applied. The lines that hold the match are
+// found with memmem over the whole run, and each unchanged span between them goes out in one
+// write. False when a write failed.
+bool EditLines(std::string_view lines, const RewriteRule& rule, NewFile* pCopy) {
+  size_t copied = 0;  // lines before this offset are written (or dropped)
+  while (copied < lines.size()) {
+    const auto* hit = static_cast<const char*>(memmem(lines.data() + copied, lines.size() - copied,
+                                                      rule.match.data(), rule.match.size()));
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(hit - lines.data());
+    const auto* before = static_cast<const char*>(memrchr(lines.data() + copied, '\n', at - copied));
+    const size_t start = before ? static_cast<size_t>(before - lines.data()) + 1 : copied;
+    const size_t newline = lines.find('\n', at + rule.match.size());
+    const size_t end = newline == std::string_view::npos ? lines.size() : newline + 1;
+
+    if (!pCopy->Write(lines.substr(copied, start - copied))) return false;
+    if (rule.edit == RewriteEdit::kInsertAfter && !pCopy->Write(lines.substr(start, end - start)))
+      return false;
+    if (rule.edit != RewriteEdit::kDrop && !pCopy->Write(rule.text)) return false;
+    copied = end;
+  }
+  return pCopy->Write(lines.substr(copied));
 }
 
 }  // namespace
@@ -38,35 +66,34 @@ int64_t WriteAll(const char* pBuf, int64_t nLength, NewFile* pFile) {
 }
 
 int RewriteFile(const char* pszPath, const RewriteRule& rule) {
-  FILE* in = std::fopen(pszPath, "re");
-  if (!in) return Fail(errno);
-  std::vector<char> readBuffer(kReadBufferSize);  // outlives the stream: closed below
-  setvbuf(in, readBuffer.data(), _IOFBF, readBuffer.size());
+  const int in = open(pszPath, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail(errno);
 
   // A leftover copy, or a link planted under the copy's name, goes first: the copy is then
   // created exclusively, so nothing is ever written through a link.
   NewFile copy;
   if (!copy.CreateReplacing(std::string(pszPath) + kCopySuffix)) {
     const int error = copy.Error();
-    std::fclose(in);
+    close(in);
     return Fail(error);
   }
 
-  RawLine line;
-  int64_t length = 0;
+  // A rule whose match no line can hold (none, or one with a newline) leaves every line as it
+  // is: the file is copied in bulk and the appended text follows.
+  int readError = 0;
   bool written = true;
-  while (written && (length = ReadRawLine(&line, in)) > 0) {
-    const std::string_view text(line.pszText, static_cast<size_t>(length));
-    const bool hit = !rule.match.empty() && text.find(rule.match) != std::string_view::npos;
-    if (!hit || rule.edit == RewriteEdit::kInsertAfter)
-      written = WriteAll(text.data(), length, &copy) >= 0;
-    if (written && hit && rule.edit != RewriteEdit::kDrop)
-      written = WriteAll(rule.text.data(), static_cast<int64_t>(rule.text.size()), &copy) >= 0;
+  if (rule.match.empty() || rule.match.find('\n') != std::string_view::npos) {
+    written = copy.CopyFrom(in);
+  } else {
+    LineBlockReader reader(in);
+    std::string_view lines;
+    int got = 0;
+    while (written && (got = reader.Next(&lines)) > 0) written = EditLines(lines, rule, &copy);
+    if (got < 0) readError = errno;
   }
-  const int readError = length < 0 ? errno : 0;
   if (written && readError == 0 && !rule.append.empty())
     written = WriteAll(rule.append.data(), static_cast<int64_t>(rule.append.size()), &copy) >= 0;
-  std::fclose(in);
+  close(in);
 
   if (readError != 0 || !written) {
     const int error = readError != 0 ? readError : copy.Error();
