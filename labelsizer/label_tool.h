@@ -15,7 +15,6 @@ class NewFile;
 inline constexpr int kPathBufferSize = 1024;  // paths, the model id and the printer name
 inline constexpr int64_t kMaxLabelWidth = 255;  // the identifier holds the width in two hex digits
 inline constexpr int kMaxNumberText = 32;       // longest width or height text accepted
-inline constexpr size_t kReadBufferSize = 64 * 1024;  // stream buffer of each file read
 
 // The command line of one run. Each operation gets its own copy and may build paths in szPath.
 struct PaperToolArgs {
