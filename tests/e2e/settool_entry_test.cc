@@ -312,6 +312,45 @@ TEST_F(SettoolEntryTest, FullUsageListsCustomLabelsInFileOrder) {
             FullUsage("cvsettool_kx230", "KX230", {"New Label Format", "Second  label!", "Tag"}));
 }
 
+// A list long enough to cross the reader's blocks and the listing's buffer several times, with
+// repeated names and identifiers and a long line among the entries: the listing keeps the first
+// of each in file order, and a late format is selected by name and read back by identifier.
+TEST_F(SettoolEntryTest, LongCustomLabelListing) {
+  std::string capability = kCapability;
+  std::vector<std::string> names = {"New Label Format"};
+  std::string lateName;
+  std::string lateId;
+  for (int row = 0; row < 6000; ++row) {
+    char id[16];
+    std::snprintf(id, sizeof id, "CvL0B1D046%05X", row);
+    char name[12];
+    std::snprintf(name, sizeof name, "Label%06d", row);
+    if (row % 500 == 7) {
+      capability += std::string(id) + "/Label000000\n";  // a repeated name
+    } else if (row % 500 == 9) {
+      capability += "CvL0B1D04600000/Other" + std::to_string(row).substr(0, 6) + "\n";  // repeated identifier
+    } else {
+      capability += std::string(id) + "/" + name + "\n";
+      names.push_back(name);
+      lateName = name;
+      lateId = id;
+    }
+    if (row == 3000) capability += std::string(5000, '#') + "\n";
+  }
+  LayModel(capability, SettingsText("kx230"));
+  const ProcessResult listing = Run({"-P", "KX230"});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.out, FullUsage("cvsettool_kx230", "KX230", names));
+
+  const ProcessResult select = Run({"-P", "KX230", "-media", lateName});
+  EXPECT_EQ(select.status, 0) << select.err;
+  EXPECT_EQ(ReadFileOrDie(kSettingsPath), SettingsText("kx230", {{"MediaSize", lateId}}));
+  const ProcessResult keep = Run({"-P", "KX230", "-copy", "2"});
+  EXPECT_EQ(keep.status, 0) << keep.err;
+  EXPECT_EQ(ReadFileOrDie(kSettingsPath),
+            SettingsText("kx230", {{"Copies", "2"}, {"MediaSize", lateId}}));
+}
+
 TEST_F(SettoolEntryTest, ProgramNameWithFolderPart) {
   // The token in the folder part is enough, and the name is shown as received.
   const std::string program = "/usr/local/corvane/kx230/lpd/cvsettool";

@@ -223,4 +223,34 @@ TEST_F(SettingsCatalogueTest, AddCustomMediaGrowsWithoutLosingRows) {
   }
 }
 
+TEST_F(SettingsCatalogueTest, ReservedListAddsInPlaceAndFindsByNameAndIdentifier) {
+  CustomMediaList& list = g_CustomMediaList;
+  constexpr int kRows = 3000;
+  ASSERT_TRUE(ReserveCustomMedia(&list, kRows, kRows * 40));
+  const CustomMedia* rows = list.pMedia;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = "label " + std::to_string(i);
+    const std::string id = "CvL" + std::to_string(100000 + i);
+    ASSERT_EQ(AddCustomMedia(&list, name.c_str(), id.c_str()), i + 1);
+    // Every other row is refused: a repeated name, then a repeated identifier.
+    ASSERT_EQ(AddCustomMedia(&list, name.c_str(), "CvLrepeat"), i + 1);
+    ASSERT_EQ(AddCustomMedia(&list, "repeat", id.c_str()), i + 1);
+  }
+  EXPECT_EQ(list.pMedia, rows);  // the reservation held every row
+  for (int i = 0; i < kRows; i += 271) {
+    EXPECT_EQ(FindCustomMediaByName(&list, "label " + std::to_string(i)), i);
+    EXPECT_EQ(FindCustomMediaByIdentifier(&list, "CvL" + std::to_string(100000 + i)), i);
+  }
+  EXPECT_EQ(FindCustomMediaByName(&list, "label 30000"), -1);
+  EXPECT_EQ(FindCustomMediaByName(&list, "label "), -1);
+  EXPECT_EQ(FindCustomMediaByName(&list, "CvL100000"), -1);  // an identifier is no name
+  EXPECT_EQ(FindCustomMediaByIdentifier(&list, "label 0"), -1);
+  // Past the reservation the list grows as before.
+  EXPECT_EQ(AddCustomMedia(&list, "one more", "CvLmore"), kRows + 1);
+  EXPECT_EQ(FindCustomMediaByName(&list, "one more"), kRows);
+  list.Clear();
+  EXPECT_EQ(FindCustomMediaByName(&list, "label 0"), -1);
+  EXPECT_EQ(AddCustomMedia(&list, "label 0", "CvL100000"), 1);
+}
+
 }  // namespace
