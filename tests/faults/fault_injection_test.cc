@@ -337,6 +337,22 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
           << context << "\n" << path << " is neither old nor new:\n" << content;
   }
 
+  // A run that reports a failure has left the file it failed on as it was: the settings tool
+  // every file, the label tool the file it was rewriting (those it finished keep their changes).
+  void ExpectFailedFileUntouched(const FileCall& call, const std::string& context) const {
+    const Files old = OldFiles(), current = CurrentFiles();
+    if (Path().tool == Tool::kSettool) {
+      EXPECT_EQ(current, old) << context << Describe(current);
+      return;
+    }
+    // The file a call works on: itself, or the one whose name its copy's name extends.
+    for (const auto& [path, content] : old) {
+      if (call.path == path || call.target == path || call.path.rfind(path + ".", 0) == 0) {
+        EXPECT_EQ(current.at(path), content) << context << "\n" << path << " was changed";
+      }
+    }
+  }
+
   // The listed folders hold the model's files and nothing else (but `extra`, when given).
   void ExpectNothingLeft(const std::string& context, const std::string& extra = "") const {
     Files files = OldFiles();
@@ -510,6 +526,7 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
     }
     ExpectFailure(result, recorded, i, error, context);
     ExpectOldOrNew(context);
+    ExpectFailedFileUntouched(call, context);
     ExpectNothingLeft(context);
   }
 
