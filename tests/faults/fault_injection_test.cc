@@ -117,6 +117,9 @@ const char* ModeName(Mode mode) {
   return "";
 }
 
+// How the test names print a mode (the parameter shows beside each test's name).
+void PrintTo(Mode mode, std::ostream* out) { *out << ModeName(mode); }
+
 // ---- What a call's failure should be and how the tools should take it ----
 
 // The error a real failure of each kind of call would give.
@@ -241,12 +244,14 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     if (Path().rcFile) args.insert(args.end(), {"-rcfile", SettingsPath()});
     return args;
   }
-  // The folders whose files the runs may change, and whose listings must come out as expected.
+  // The folders whose files the runs may change: calls on files in them are recorded.
   std::vector<std::string> Folders() const {
     std::vector<std::string> folders = {model_.Folder()};
     if (Path().rcFile) folders.push_back(RcFolder());
     return folders;
   }
+  // The folders that must hold the expected files and nothing else (the companion program
+  // keeps its own files in lpd/).
   std::vector<std::string> ListedFolders() const {
     std::vector<std::string> folders = {model_.InfFolder()};
     if (Path().rcFile) folders.push_back(RcFolder());
@@ -531,7 +536,9 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
   }
 
   std::cout << "[ faults   ] " << Path().name << ", " << ModeName(TestMode()) << ": " << tried
-            << " calls tried, " << tolerated << " of them tolerated\n";
+            << " calls tried";
+  if (TestMode() != Mode::kCrash) std::cout << ", " << tolerated << " of them tolerated";
+  std::cout << "\n";
   RecordProperty("calls_tried", tried);
   RecordProperty("calls_tolerated", tolerated);
   // Every path reads its files and changes at least one: a mode that tried nothing recorded wrongly.
@@ -539,10 +546,9 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
 }
 
 std::string TestName(const testing::TestParamInfo<std::tuple<int, Mode>>& info) {
-  std::string mode = ModeName(std::get<1>(info.param));
-  mode.erase(std::remove(mode.begin(), mode.end(), '-'), mode.end());
-  mode[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0])));
-  return std::string(kPaths[std::get<0>(info.param)].name) + "_" + mode;
+  const Mode mode = std::get<1>(info.param);
+  return std::string(kPaths[std::get<0>(info.param)].name) +
+         (mode == Mode::kCrash ? "_Crash" : mode == Mode::kFail ? "_Fail" : "_ReadFail");
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, FaultInjectionTest,
