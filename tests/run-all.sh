@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader.
-packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion)
+# groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader;
+# strace: the fault tests.
+packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion strace)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
