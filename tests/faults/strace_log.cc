@@ -30,6 +30,8 @@ constexpr SyscallShape kShapes[] = {
     {"write", CallKind::kWrite, 0, -1, -1, -1, -1, -1},
     {"pwrite64", CallKind::kWrite, 0, -1, -1, -1, -1, -1},
     {"writev", CallKind::kWrite, 0, -1, -1, -1, -1, -1},
+    // The label tool's bulk copy: what matters is the copy it writes (its third argument).
+    {"copy_file_range", CallKind::kWrite, 2, -1, -1, -1, -1, -1},
     {"ftruncate", CallKind::kWrite, 0, -1, -1, -1, -1, -1},
     {"fsync", CallKind::kSync, 0, -1, -1, -1, -1, -1},
     {"fdatasync", CallKind::kSync, 0, -1, -1, -1, -1, -1},
@@ -176,7 +178,8 @@ void PathsOf(const TracedCall& call, const SyscallShape& shape, std::string* pat
 }  // namespace
 
 const char kTracedSyscalls[] =
-    "open,creat,openat,read,pread64,readv,write,pwrite64,writev,ftruncate,fsync,fdatasync,fchmod,"
+    "open,creat,openat,read,pread64,readv,write,pwrite64,writev,copy_file_range,ftruncate,fsync,"
+    "fdatasync,fchmod,"
     "chmod,fchmodat,close,rename,renameat,renameat2,link,linkat,unlink,unlinkat,flock,clone,"
     "clone3,fork,vfork";
 
