@@ -55,6 +55,11 @@ cmake --preset release -B "$build" -DCV_INSTALL_ROOT="$root" >/dev/null
 cmake --build "$build" -j2 --target cvsettool labelsizer >/dev/null
 cp "$build/settool/cvsettool" "$bin/cvsettool_$model"
 cp "$build/labelsizer/labelsizer" "$bin/labelsizer_$model"
+# The Debian package's build, which keeps the shared C library, for one row of its own.
+cmake --preset package -B "$build-package" -DCV_INSTALL_ROOT="$root" >/dev/null
+cmake --build "$build-package" -j2 --target cvsettool >/dev/null
+mkdir -p "$bin/package"
+cp "$build-package/settool/cvsettool" "$bin/package/cvsettool_$model"
 cc -O2 -Wall -Wextra -static -o "$bin/floor" bench/floor.c
 cc -O2 -Wall -Wextra -static -o "$companion" bench/companion.c
 
@@ -85,6 +90,7 @@ reset_command() {
 }
 
 settool="$bin/cvsettool_$model -P $printer"
+settool_package="$bin/package/cvsettool_$model -P $printer"
 labelsizer="$bin/labelsizer_$model -P $printer"
 floor_settings="$bin/floor settings $inf $inf/cv${model}func $inf/cv${model}rc"
 floor_add="$bin/floor add $inf $companion $inf/cv${model}func $inf/paperinf$model $inf/ImagingArea"
@@ -118,15 +124,17 @@ measure() {
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Peak resident memory in KiB: the median of three runs on fresh files.
-peak_kib() {
+# Peak resident memory in KiB and minor page faults (fresh pages touched): the medians of three
+# runs on fresh files, as "KiB faults".
+peak_and_faults() {
   local n=$1 i
   shift
   for i in 1 2 3; do
     eval "$(reset_command "$n")"
-    /usr/bin/time -f %M -o "$work/mem.$i" "$@" >/dev/null 2>&1 || true
+    /usr/bin/time -f "%M %R" -o "$work/mem.$i" "$@" >/dev/null 2>&1 || true
   done
-  sort -n "$work/mem.1" "$work/mem.2" "$work/mem.3" | sed -n 2p
+  echo "$(cut -d' ' -f1 "$work"/mem.[123] | sort -n | sed -n 2p)" \
+    "$(cut -d' ' -f2 "$work"/mem.[123] | sort -n | sed -n 2p)"
 }
 
 rows=()
@@ -142,6 +150,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Timing with $runs runs per side; this takes a few minutes." >&2
 
 measure copy_small null 3 "$settool -copy 5" "$floor_settings"
+measure copy_small_package null 3 "$settool_package -copy 5" "$floor_settings"
 measure add_small null 3 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
 measure listing_big pipe 100000 "$settool" "$cat_listing"
 measure copy_big null 100000 "$settool -copy 5" "$floor_settings"
@@ -157,6 +166,8 @@ for f in "$work"/times/*.a "$work"/times/*.b; do
 done
 
 row "cvsettool -copy 5, 3 labels, vs floor" "${med[copy_small.a]}" "${med[copy_small.b]}" 1.25
+row "cvsettool -copy 5, 3 labels, package build (shared C library), vs floor" \
+  "${med[copy_small_package.a]}" "${med[copy_small_package.b]}" 1.25
 row "labelsizer add, 3 labels, vs floor" "${med[add_small.a]}" "${med[add_small.b]}" 1.25
 row "cvsettool full listing, 100,000 labels, vs cat (both into a pipe)" \
   "${med[listing_big.a]}" "${med[listing_big.b]}" 3
@@ -167,10 +178,11 @@ row "labelsizer delete of an absent name, 100,000-line tables, vs floor" \
 row "cvsettool -copy 5, 100,000 vs 10,000 labels" "${med[copy_big.a]}" "${med[copy_mid.a]}" 12
 row "labelsizer add, 100,000 vs 10,000 labels" "${med[add_big.a]}" "${med[add_mid.a]}" 12
 
-ls_small=$(peak_kib 3 $labelsizer -n Bench -w 29 -h 70)
-ls_big=$(peak_kib 100000 $labelsizer -n Bench -w 29 -h 70)
-st_small=$(peak_kib 3 $settool)
-st_big=$(peak_kib 100000 $settool)
+read -r ls_small ls_small_faults < <(peak_and_faults 3 $labelsizer -n Bench -w 29 -h 70)
+read -r ls_big ls_big_faults < <(peak_and_faults 100000 $labelsizer -n Bench -w 29 -h 70)
+read -r st_small st_small_faults < <(peak_and_faults 3 $settool)
+read -r st_big st_big_faults < <(peak_and_faults 100000 $settool)
+read -r cat_kib cat_faults < <(peak_and_faults 100000 $cat_listing)
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo
@@ -181,9 +193,14 @@ echo
 echo "| row | tool ms | reference ms | ratio | goal | |"
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
-printf '| labelsizer add, peak memory, 3 vs 100,000 lines | %s KiB | %s KiB | +%s KiB | does not grow | %s |\n' \
+# "Does not grow": within 1 MiB, the noise of the peak's measure.
+printf '| labelsizer add, peak memory, 100,000 vs 3 lines | %s KiB | %s KiB | +%s KiB | does not grow | %s |\n' \
   "$ls_big" "$ls_small" "$((ls_big - ls_small))" \
   "$( ((ls_big - ls_small < 1024)) && echo met || echo "NOT MET")"
-printf '| cvsettool full listing, peak memory, 3 vs 100,000 labels | %s KiB | %s KiB | +%s KiB | <= +10 MB | %s |\n' \
+printf '| cvsettool full listing, peak memory, 100,000 vs 3 labels | %s KiB | %s KiB | +%s KiB | <= +10 MB | %s |\n' \
   "$st_big" "$st_small" "$((st_big - st_small))" \
   "$( ((st_big - st_small <= 10240)) && echo met || echo "NOT MET")"
+echo
+echo "Minor page faults (fresh pages touched) of one run: cvsettool full listing $st_small_faults" \
+  "(3 labels), $st_big_faults (100,000); cat of the same files $cat_faults;" \
+  "labelsizer add $ls_small_faults (3 lines), $ls_big_faults (100,000)."
