@@ -64,7 +64,7 @@ reproducible)
             diff <(dpkg-deb -c "$first") <(dpkg-deb -c "$second") >&2
             mkdir -p "$work/first" "$work/second"
             dpkg-deb -x "$first" "$work/first" && dpkg-deb -x "$second" "$work/second" &&
-                diff -r "$work/first" "$work/second" >&2
+                diff -r --no-dereference "$work/first" "$work/second" >&2
             rm -rf "$work/first" "$work/second"
         fi
         # Time stamps: of the archive members, and of every file in the data part.
