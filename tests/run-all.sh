@@ -5,8 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader;
-# strace: the fault tests.
-packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion strace)
+# file: cpack's search for the programs whose debug info goes into the debug symbols package;
+# git: the package's time stamp and the reproducible-build test; lintian and devscripts
+# (hardening-check): the checks of the release package; strace: the fault tests.
+packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
+          file git lintian devscripts strace)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
