@@ -77,7 +77,7 @@ struct CustomMediaList {
   TextBlock* pTextBlocks = nullptr;    // newest first; each holds many rows' texts
   char* pTextFree = nullptr;           // first free byte of the newest block
   size_t nTextFree = 0;                // bytes left there
-  uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1, or 0 when free
+  uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1 and a hash tag, 0 when free
   uint32_t* pIdentifierIndex = nullptr;
   uint32_t nIndexSize = 0;             // a power of two, at least 5/4 of nCount
 
@@ -118,12 +118,13 @@ int SetChoice(int nIndex, const char* pszKeyword, RcInfo* pRcInfo, int nCheckEna
 int FindItemByOption(const char* pszOption);
 
 // Adds a row: returns the new count; the unchanged count when the name or the identifier is
-// already there; -1 when either is longer than 32 characters or no memory can be had.
+// already there; -1 when either is longer than 32 characters, or no memory can be had, or the list
+// already holds 16,777,214 rows (the most its index slots can number).
 int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier);
 
 // Makes room for nRows more rows whose names and identifiers take at most nTextBytes bytes in
-// all, so that adding them allocates nothing more. False when no memory can be had (the list is
-// unchanged and still usable).
+// all, so that adding them allocates nothing more. False when no memory can be had (the list
+// still holds what it held and can go on growing row by row).
 bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes);
 
 // The row whose name, or identifier, is exactly the text; -1 when there is none.

@@ -35,8 +35,8 @@ int FindCustomEntry(const char* pszPath, const char* pszName, char* pszIdentifie
   std::string_view lines;
   int got = 0;
   int found = 0;
-  // Line by line over whole blocks: a memchr for each line's end and a look at its entry, with no
-  // copy of the line (a table of a hundred thousand lines is searched in about a millisecond).
+  // Line by line over whole blocks: a memchr for each line's end and a look at its entry in place,
+  // with no copy of the line, so that a long table costs little more than reading it.
   while (!found && (got = reader.Next(&lines)) > 0) {
     while (!lines.empty()) {
       const size_t newline = lines.find('\n');
