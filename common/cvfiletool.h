@@ -124,8 +124,9 @@ char* StripBlanks(char* pszLine);
 // it; -1 when no item has that key; -2 when there is no "=" (pszValue untouched).
 int SplitKeyValue(const char* pszLine, char* pszValue);
 
-// Reads the settings file into the catalogue. Returns 0 when read, 1 when it cannot be opened,
-// 5 when its section header is wrong; both errors are reported on standard error.
+// Reads the settings file into the catalogue. Returns 0 when read, 1 when it cannot be opened or
+// a read fails before its end, 5 when its section header is wrong; errors are reported on
+// standard error.
 int ReadRcFile(const char* pszPath, RcInfo* pRcInfo);
 
 // ---- Custom label identifier ----
@@ -143,7 +144,8 @@ void BuildCustomLabelIdentifier(char* pszIdentifier, long lNameLength, long lWid
 // Returns -1 when those are not two hexadecimal digits or give more than 99.
 int ReadEntryNameLength(const char* pszMarker);
 
-// Reads a custom label entry (identifier "/" name) from the line's first "CvL" on.
+// Reads a custom label entry (identifier "/" name) from the line's first "CvL" on. An identifier
+// that holds a blank or a tab makes no entry.
 // Returns -1 for an empty line, 0 when the line holds no entry, 1 when pszName (100 bytes) and
 // pszIdentifier (16 bytes) were filled.
 int ParseCustomLabelEntry(const char* pszLine, char* pszName, char* pszIdentifier);

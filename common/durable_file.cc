@@ -50,6 +50,12 @@ bool NewFile::Create(const std::string& path) {
   return true;
 }
 
+bool NewFile::CreateReplacing(const std::string& path) {
+  path_ = path;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(errno);
+  return Create(path);
+}
+
 bool NewFile::CreateUnique(const std::string& prefix) {
   std::string name = prefix + "XXXXXX";
   fd_ = mkostemp(name.data(), O_CLOEXEC);  // O_EXCL: never opens an existing name or a link

@@ -16,6 +16,10 @@ class NewFile {
 
   // Creates the file at exactly `path`, exclusively and never through a link.
   bool Create(const std::string& path);
+  // Removes whatever stands at `path` first (a copy left by a run that was cut short, or a planted
+  // link), then creates the file there as Create does. Only for names that the tools own and
+  // write under the model lock, so that no other run is using the name.
+  bool CreateReplacing(const std::string& path);
   // Creates a file named `prefix` followed by six unique characters.
   bool CreateUnique(const std::string& prefix);
 

@@ -87,6 +87,10 @@ int ReadRcFile(const char* pszPath, RcInfo* pRcInfo) {
       ApplySettingLine(line, pRcInfo);
     }
   }
+  // A read that fails midway is no end of file: the settings after it would be lost at the next
+  // write. The file counts as one that cannot be read.
+  const bool readFailed = !malformed && std::ferror(fp);
   std::fclose(fp);
+  if (readFailed) return static_cast<int>(ReportError(1, pszPath));
   return malformed ? static_cast<int>(ReportError(5, nullptr)) : 0;
 }

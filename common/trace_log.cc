@@ -2,6 +2,7 @@
 #include "trace_log_internal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,11 +15,20 @@ namespace {
 TraceLog g_TraceLog = {kTraceLogPath, nullptr};
 
 // Opens the trace file for appending as fopen's "a+" would (created with mode 0666 less the
-// umask, every write going to its end), except that a symbolic link at the name is refused: the
-// name is fixed and public, so a link planted there could make us write into any file we can.
+// umask, every write going to its end), except that only a regular file is taken. The name is
+// fixed and public: a symbolic link planted there could make us write into any file we can, and a
+// FIFO would block the open, or every write once its pipe is full, for ever. The open itself does
+// not wait (O_NONBLOCK), and the descriptor is made blocking again once it is known to be a file.
 FILE* OpenTraceFile(const char* pszPath) {
-  const int fd = open(pszPath, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      open(pszPath, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, O_APPEND) != 0) {
+    close(fd);
+    return nullptr;
+  }
   FILE* fp = fdopen(fd, "a+");
   if (!fp) close(fd);
   return fp;

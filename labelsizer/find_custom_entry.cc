@@ -1,5 +1,6 @@
 // Looks up a custom label format's identifier by its name in one of the model's files.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ int FindCustomEntry(const char* pszPath, const char* pszName, char* pszIdentifie
     pszIdentifier[kIdentifierLength] = '\0';
     found = 1;
   }
+  // A read that fails is no end of file: "not found" would be a wrong answer.
+  const int readError = length < 0 ? errno : 0;
   std::fclose(in);
+  if (readError != 0) {
+    errno = readError;
+    return -1;
+  }
   return found;
 }

@@ -53,12 +53,14 @@ int AddLabelFormat(PaperToolArgs args);
 
 // Has the companion program remove the format, then takes it out of the capability file, the
 // paper table and the imaging-area table, and resets the settings file where it was selected.
-// Returns 0, 1 (not found), -1 (errno set) or -2.
-int DeleteLabelFormat(PaperToolArgs args);
+// Both lookups come first and the capability file is rewritten last, so that a run cut short
+// leaves the entry by which running the delete again finishes the job.
+// Returns 0, 1 (not found), -1 (*pnError holds the failing call's error) or -2.
+int DeleteLabelFormat(PaperToolArgs args, int* pnError);
 
 // Looks for the first custom label entry named exactly pszName in the file. Returns 1 with the
 // 15-character identifier and a terminator in pszIdentifier (16 bytes); 0 when there is none or
-// the file cannot be read.
+// the file cannot be opened; -1 (errno set) when a read fails before the end of the file.
 int FindCustomEntry(const char* pszPath, const char* pszName, char* pszIdentifier);
 
 // The paper table line and the imaging-area line of a format.

@@ -1,6 +1,5 @@
 // The label format tool's entry: finds the model from the program name, reads the option pairs,
 // runs the delete or the delete-then-add, and turns the result into output and exit status.
-#include <cerrno>
 #include <cstring>
 
 #include "label_tool.h"
@@ -50,16 +49,12 @@ int RunPaperTool(int argc, char** argv) {
   const ModelLock lock(args.szModel);
 
   // An add first removes a format of the same name; it goes on unless that failed.
-  const int deleted = DeleteLabelFormat(args);
-  const int deleteError = errno;
+  int deleteError = 0;
+  const int deleted = DeleteLabelFormat(args, &deleteError);
   if (action == PaperToolAction::kDelete || deleted == kLabelFileFailed ||
       deleted == kLabelCompanionFailed)
     return FinishDelete(deleted, deleteError, args);
-  switch (AddLabelFormat(args)) {
-    case kLabelDone:
-    case kLabelCompanionFailed:  // the companion's refusal of an add is not a failure of the run
-      return 0;
-    default:
-      return kExitFailed;
-  }
+  // A refused registration is a failure too: nothing was added, and the delete step may already
+  // have removed the user's old format of that name.
+  return AddLabelFormat(args) == kLabelDone ? 0 : kExitFailed;
 }

@@ -45,14 +45,8 @@ int RewriteFile(const char* pszPath, const RewriteRule& rule) {
 
   // A leftover copy, or a link planted under the copy's name, goes first: the copy is then
   // created exclusively, so nothing is ever written through a link.
-  const std::string copyPath = std::string(pszPath) + kCopySuffix;
-  if (unlink(copyPath.c_str()) != 0 && errno != ENOENT) {
-    const int error = errno;
-    std::fclose(in);
-    return Fail(error);
-  }
   NewFile copy;
-  if (!copy.Create(copyPath)) {
+  if (!copy.CreateReplacing(std::string(pszPath) + kCopySuffix)) {
     const int error = copy.Error();
     std::fclose(in);
     return Fail(error);

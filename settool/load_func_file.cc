@@ -100,6 +100,10 @@ int LoadFuncFile(const char* pszPath) {
         break;
     }
   }
+  // A read that fails midway is no end of file: the model's ranges and custom labels after it
+  // would be missing, and a custom label selection would fall back at the next write.
+  const bool readFailed = std::ferror(fp);
   std::fclose(fp);
+  if (readFailed) return static_cast<int>(ReportError(1, pszPath));
   return 0;
 }

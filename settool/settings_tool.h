@@ -11,10 +11,14 @@ inline constexpr char kRcFileOption[] = "-rcfile";
 
 // Appended to the settings path for the backup kept while the file is replaced.
 inline constexpr char kBackupSuffix[] = ".old";
+// Appended to the settings path for the new file, until it is renamed over the old one. As long
+// as the backup's suffix, so that every settings path that takes one takes the other.
+inline constexpr char kNewFileSuffix[] = ".new";
+static_assert(sizeof kNewFileSuffix == sizeof kBackupSuffix);
 
 // Reads the capability file: allowed choices, numeric ranges and custom label formats go into
 // the catalogue and the custom media list. Returns 0, or 1 after reporting that it cannot be
-// opened.
+// opened or that a read failed before its end.
 int LoadFuncFile(const char* pszPath);
 
 // Sets an item's range from a range entry such as {"1~99"}; malformed entries change nothing.

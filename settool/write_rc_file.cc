@@ -1,9 +1,9 @@
 // The settings file writer: replaces the settings file by one written from the catalogue.
 //
 // The previous file stays at "<path>.old" (a hard link, or a copy where no link can be made)
-// until the new one is in place. The new content goes to a fresh file in the same folder, is
-// synced to disk and renamed over the settings path, so the path never goes missing and never
-// holds a partial file, whatever happens to the run.
+// until the new one is in place. The new content goes to a fresh file "<path>.new" in the same
+// folder, is synced to disk and renamed over the settings path, so the path never goes missing
+// and never holds a partial file, whatever happens to the run.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,9 +76,10 @@ int WriteRcFile(const char* pszPath) {
   const std::string backup = path + kBackupSuffix;
   if (!MakeBackup(path, backup)) return static_cast<int>(ReportError(1, backup.c_str()));
 
+  // A fixed name, so that a run cut short leaves nothing the next run does not clean up.
   NewFile file;
-  const bool written = file.CreateUnique(path + ".new.") && file.Write(SettingsText()) &&
-                       file.CommitTo(path);
+  const bool written = file.CreateReplacing(path + kNewFileSuffix) &&
+                       file.Write(SettingsText()) && file.CommitTo(path);
   unlink(backup.c_str());
   if (!written) return static_cast<int>(ReportError(1, pszPath));
   return 0;

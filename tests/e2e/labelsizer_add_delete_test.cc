@@ -234,7 +234,7 @@ TEST_F(LabelSizerAddDelete, CompanionFailures) {
   const FailureCase cases[] = {
       {"delete refused", {"-P", "KX230", "-d", "Cable Flag"}, "all", 255},
       {"add refused at its delete step", {"-P", "KX230", "-n", "Cable Flag", "-w", "9", "-h", "9"}, "all", 255},
-      {"add refused at its add step", {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, "add", 0},
+      {"add refused at its add step", {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, "add", 255},
       {"delete without companion", {"-P", "KX230", "-d", "Cable Flag"}, "none", 255},
       {"add without companion", {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, "none", 255},
   };
@@ -254,11 +254,12 @@ TEST_F(LabelSizerAddDelete, CompanionFailures) {
   }
 }
 
+// The refusal is reported as a failure: the old format is gone and the new one is nowhere.
 TEST_F(LabelSizerAddDelete, AddRefusedByTheCompanionAfterItsDeleteRemovedTheOldFormat) {
   WriteFileOrDie(CompanionAddFailMarker(files_), "");
   const ProcessResult result =
       RunLabelSizer({"-P", "KX230", "-n", "Cable Flag", "-w", "9", "-h", "9"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(Snapshot(files_), (ModelSnapshot{
                                   WithoutLinesHolding(kCapability, "CvL0A170280D41E"),
@@ -284,10 +285,11 @@ TEST_F(LabelSizerAddDelete, MissingFiles) {
        {"-P", "KX230", "-d", "Cable Flag"}, 0, "Not found 'Cable Flag'\n", {false, false, false, false}},
       {"delete, no paper table", {.paper = "<missing>"},
        {"-P", "KX230", "-d", "Cable Flag"}, 0, "Not found 'Cable Flag'\n", {true, false, false, false}},
+      // The capability file is rewritten last: a failed delete leaves the format findable.
       {"delete, no settings file", {.settings = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {true, false, true, false}},
+       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {false, false, false, false}},
       {"delete, no imaging-area table", {.imaging = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {true, true, true, false}},
+       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {false, true, false, false}},
       {"add, no capability file", {.capability = "<missing>"},
        {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, 255, "", {false, false, false, false}},
       {"add, no paper table", {.paper = "<missing>"},
@@ -326,19 +328,20 @@ TEST_F(LabelSizerAddDelete, WriteFailuresLeaveTheFileAndReportTheCallsError) {
        {.capability = padding + kCapability},
        {"-P", "KX230", "-d", "Cable Flag"},
        "File too large\n",
-       {padding + kCapability, Settings("62x29"), kPaperTable, kImagingArea}},
+       {padding + kCapability, Settings("62x29"),
+        WithoutLinesHolding(kPaperTable, "CvL0A170280D41E"),
+        WithoutLinesHolding(kImagingArea, "CvL0A170280D41E")}},
       {"delete, paper table too large",
        {.paper = padding + kPaperTable},
        {"-P", "KX230", "-d", "Cable Flag"},
        "File too large\n",
-       {WithoutLinesHolding(kCapability, "CvL0A170280D41E"), Settings("62x29"),
-        padding + kPaperTable, kImagingArea}},
+       {kCapability, Settings("62x29"), padding + kPaperTable,
+        WithoutLinesHolding(kImagingArea, "CvL0A170280D41E")}},
       {"delete, settings file too large",
        {.settings = padding + Settings("62x29")},
        {"-P", "KX230", "-d", "Cable Flag"},
        "File too large\n",
-       {WithoutLinesHolding(kCapability, "CvL0A170280D41E"), padding + Settings("62x29"),
-        WithoutLinesHolding(kPaperTable, "CvL0A170280D41E"), kImagingArea}},
+       {kCapability, padding + Settings("62x29"), kPaperTable, kImagingArea}},
       {"add, capability file too large",
        {.capability = padding + kCapability},
        {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"},
@@ -353,6 +356,20 @@ TEST_F(LabelSizerAddDelete, WriteFailuresLeaveTheFileAndReportTheCallsError) {
     EXPECT_EQ(Snapshot(files_), c.expected) << c.what;
     EXPECT_TRUE(LeftoverCopies(files_).empty()) << c.what;
   }
+
+  // A delete that failed at its last file is finished by running it again once the file fits.
+  Lay({.capability = padding + kCapability}, "CvL0A170280D41E");
+  EXPECT_EQ(RunLabelSizer({"-P", "KX230", "-d", "Cable Flag"}, "labelsizer_kx230", limited).status,
+            255);
+  const ProcessResult rerun = RunLabelSizer({"-P", "KX230", "-d", "Cable Flag"});
+  EXPECT_EQ(rerun.status, 0);
+  EXPECT_EQ(rerun.out, "Not found 'Cable Flag'\n");
+  EXPECT_EQ(Snapshot(files_), (ModelSnapshot{
+                                  WithoutLinesHolding(padding + kCapability, "CvL0A170280D41E"),
+                                  Settings("29x90"),
+                                  WithoutLinesHolding(kPaperTable, "CvL0A170280D41E"),
+                                  WithoutLinesHolding(kImagingArea, "CvL0A170280D41E"),
+                              }));
 
   // An add that fails at the imaging-area table keeps what it wrote before.
   Lay({.imaging = padding + kImagingArea});

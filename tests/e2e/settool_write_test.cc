@@ -188,6 +188,34 @@ TEST_F(SettoolWriteTest, MediaSizeNoCapabilityFileNamesFallsBack) {
   }
 }
 
+// An identifier holding a blank could be selected but never read back (the settings reader drops
+// blanks): such an entry is no custom label, neither listed nor selectable.
+TEST_F(SettoolWriteTest, EntryWhoseIdentifierHoldsABlankIsNoCustomLabel) {
+  for (const std::string odd : {"CvL031D04 3E241/Odd", "CvL031D0463E24\t/Odd"}) {
+    LayModel(std::string(kCapability) + odd + "\n", SettingsText("kx230"));
+    ProcessResult r = Run({"-P", "KX230"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Odd"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("New Label Format"), std::string::npos) << r.out;
+    r = Run({"-P", "KX230", "-media", "Odd"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Error: -media Odd :invalid option !!\n");
+    EXPECT_EQ(Settings(), SettingsText("kx230"));
+  }
+}
+
+// A run cut short before its rename leaves its new file under a fixed name; the next run
+// replaces it and leaves nothing behind.
+TEST_F(SettoolWriteTest, NewFileLeftByACutShortRunIsReplacedAndRemoved) {
+  WriteFileOrDie(model_.Settings() + ".new", "[half");
+  WriteFileOrDie(model_.Settings() + ".old", SettingsText("kx230"));
+  const ProcessResult r = Run({"-P", "KX230", "-copy", "7"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Settings(), SettingsText("kx230", {{"Copies", "7"}}));
+  ExpectOnlyModelFiles();
+}
+
 TEST_F(SettoolWriteTest, OldBackupFromAnEarlierRunIsReplacedAndRemoved) {
   WriteFileOrDie(model_.Settings() + ".old", "[stale]\nCopies=9\n");
   const ProcessResult r = Run({"-P", "KX230", "-copy", "6"});

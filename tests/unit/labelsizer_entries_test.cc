@@ -1,4 +1,5 @@
 // The lines the label format tool writes for a format, and FindCustomEntry's reading of entries.
+#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,16 @@ TEST(LabelSizerFindCustomEntry, ReadsEntriesByTheirStatedLength) {
 TEST(LabelSizerFindCustomEntry, MissingFileIsNotFound) {
   char identifier[kIdentifierLength + 1] = "";
   EXPECT_EQ(FindCustomEntry((kScratch + "/no such file").c_str(), "abc", identifier), 0);
+}
+
+// A read that fails is no answer: "not found" would let a delete report success.
+TEST(LabelSizerFindCustomEntry, ReadErrorIsAnError) {
+  const std::string folder = kScratch + "/read-error-folder";
+  MakeFolders(folder);
+  char identifier[kIdentifierLength + 1] = "";
+  errno = 0;
+  EXPECT_EQ(FindCustomEntry(folder.c_str(), "abc", identifier), -1);
+  EXPECT_EQ(errno, EISDIR);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ TEST(SettingsCustomLabelTest, ParsesEntries) {
       {"CvLZZ1D0463E240/New", 0, "", ""},  // length not hexadecimal: no entry
       {"CvL641D0463E240/New", 0, "", ""},  // length above 99: no entry
       {"CvL 11D0463E240/New", 0, "", ""},
+      // A blank or tab in the identifier could never be read back from the settings file.
+      {"CvL031D04 3E240/New", 0, "", ""},
+      {"CvL031D0463E24\t/New", 0, "", ""},
       {entry99, 1, name99, "CvL631D0463E240"},
       {"#CvL051D0463E240/A b c", 1, "A b c", "CvL051D0463E240"},
   };

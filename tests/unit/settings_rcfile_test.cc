@@ -1,5 +1,6 @@
 // The settings file reader and its line operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -305,6 +306,16 @@ TEST_F(SettingsReadRcFileTest, MissingFileIsReportedWithItsPath) {
   EXPECT_EQ(ReadRcFile(path.c_str(), &g_RcInfo), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
   EXPECT_STREQ(g_RcInfo.szModelName, "kx230");
+}
+
+// A read that fails (here: a folder, which opens but cannot be read) is no end of file: the run
+// must not go on to write settings rebuilt from what it read.
+TEST_F(SettingsReadRcFileTest, ReadErrorIsReportedLikeAFileThatCannotBeOpened) {
+  const std::string path = folder_ + "/folder-at-the-settings-path";
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadRcFile(path.c_str(), &g_RcInfo), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
 }
 
 TEST_F(SettingsReadRcFileTest, EveryPrefixOfAFileReadsCleanly) {

@@ -245,6 +245,14 @@ TEST_F(SettingsToolOpsTest, MissingCapabilityFileIsReported) {
   EXPECT_EQ(g_CustomMediaList.nCount, 0);
 }
 
+TEST_F(SettingsToolOpsTest, ReadErrorIsReportedLikeAFileThatCannotBeOpened) {
+  const std::string path = folder_ + "/folder-at-the-capability-path";
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadFuncFile(path.c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
+}
+
 TEST_F(SettingsToolOpsTest, FileWithoutSelectionSectionChangesNothing) {
   ASSERT_EQ(Load("# nothing here\n"), 0);
   for (int i = 3; i < 15; ++i) EXPECT_EQ(Enabled(i), Ints{}) << i;

@@ -192,6 +192,20 @@ TEST_F(TraceLogTest, SymbolicLinkAtThePathIsAnOpenError) {
   EXPECT_FALSE(fs::exists(missing));
 }
 
+// A FIFO planted at the name would take the trace into a pipe nobody reads and block the writer
+// for ever; it is refused at once, like a link. The alarm turns a hang into a failure.
+TEST_F(TraceLogTest, FifoAtThePathIsAnOpenErrorWithoutBlocking) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0666), 0);
+  TraceLog* log = Log();
+  const ChildResult result = RunInChild([log] {
+    alarm(10);
+    Append(log, "planted\n");
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, OpenError(path_));
+  EXPECT_TRUE(fs::is_fifo(path_));
+}
+
 TEST_F(TraceLogTest, FailedWriteEndsTheProcess) {
   WriteFile(path_, "0123456789");
   TraceLog* log = Log();
