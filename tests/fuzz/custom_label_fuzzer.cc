@@ -68,6 +68,7 @@ void CheckCustomLabelEntry(const std::string& line) {
                   line.compare(marker, kIdentifierLength, identifier.get()) == 0 &&
                   std::strlen(identifier.get()) == kIdentifierLength,
               "identifier is not the 15 characters from the marker on");
+  fuzz::Check(!std::strpbrk(identifier.get(), " \t"), "entry read with a blank in its identifier");
   fuzz::Check(std::memchr(name.get(), '\0', kEntryNameBufferSize), "name not terminated");
   const int stated = ReadEntryNameLength(text.get() + marker);
   const std::string rest = line.substr(marker + kIdentifierLength + 1);

@@ -37,6 +37,8 @@ void CheckCustomMediaList() {
     fuzz::Check(std::strlen(media.szIdentifier) == kIdentifierLength &&
                     std::strncmp(media.szIdentifier, kIdentifierMarker, 3) == 0,
                 "custom label identifier is not 15 characters from the marker on");
+    fuzz::Check(!std::strpbrk(media.szIdentifier, " \t"),
+                "custom label identifier with a blank, which the settings file cannot name");
     fuzz::Check(names.insert(media.szName).second, "two custom labels with one name");
     fuzz::Check(identifiers.insert(media.szIdentifier).second,
                 "two custom labels with one identifier");

@@ -17,9 +17,13 @@
 
 namespace fuzz {
 
+// A copy of the standard error descriptor taken before main, so that a failed check is still
+// told when the fuzzer has closed standard error to keep the library's messages out of its log.
+inline const int kReportDescriptor = fcntl(2, F_DUPFD_CLOEXEC, 3);
+
 // Stops the run with a message; the fuzzer (or the replay driver) reports the input.
 [[noreturn]] inline void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz target check failed: %s\n", what);
+  dprintf(kReportDescriptor >= 0 ? kReportDescriptor : 2, "fuzz target check failed: %s\n", what);
   std::abort();
 }
 
