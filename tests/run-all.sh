@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader;
-# clang and its runtime libraries (libFuzzer, the sanitizers): the fuzz targets.
+# file: cpack's search for the programs whose debug info goes into the debug symbols package;
+# git: the package's time stamp and the reproducible-build test; lintian and devscripts
+# (hardening-check): the checks of the release package; strace: the fault tests; clang and its
+# runtime libraries (libFuzzer, the sanitizers): the fuzz targets.
 packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
-  clang libclang-rt-14-dev)
+          file git lintian devscripts strace clang libclang-rt-14-dev)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")

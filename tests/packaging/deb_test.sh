@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack and checks it: the contents against the install layout
-# (prefix /usr, nothing under the driver's install root), the control fields, and the maintainer
-# scripts run against a scratch root (DPKG_ROOT) through install, upgrade and removal.
-# Needs dpkg-deb and dpkg-shlibdeps (exit 77, a skip, without them).
-#   deb_test.sh BUILD-DIR SCRATCH INSTALL-ROOT SAMPLES-DIR MEDIAREG
+# (prefix /usr, nothing under the driver's install root), the programs as built but stripped,
+# the control fields, and the maintainer scripts run against a scratch root (DPKG_ROOT) through
+# install, upgrade and removal. Needs dpkg-deb and dpkg-shlibdeps (exit 77, a skip, without
+# them). The release build's package has its own checks (release_package_test.sh).
+#   deb_test.sh BUILD-DIR SCRATCH INSTALL-ROOT SAMPLES-DIR CVSETTOOL LABELSIZER HELPER MEDIAREG
 source "$(dirname "$0")/lib.sh"
-build=$1 scratch=$2 root=$3 samples=$4 mediareg=$5
+build=$1 scratch=$2 root=$3 samples=$4
+declare -A built=([cvsettool]=$5 [labelsizer]=$6 [cvsettool-complete]=$7 [mediareg]=$8)
 root_rel=${root#/}
 for tool in dpkg-deb dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null; then
@@ -21,11 +23,10 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scrat
     fail "cpack -G DEB failed"
     finish
 fi
-debs=("$scratch"/out/*.deb)
-check_eq "one package built" 1 "${#debs[@]}"
-deb=${debs[0]}
 arch=$(dpkg --print-architecture)
-check_eq "package file name" "${package}_1.0.0_$arch.deb" "$(basename "$deb")"
+check_eq "packages built" "${package}-dbgsym_1.0.0_$arch.ddeb ${package}_1.0.0_$arch.deb" \
+    "$(cd "$scratch/out" && echo *.deb *.ddeb | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')"
+deb=$scratch/out/${package}_1.0.0_$arch.deb
 
 # Control fields.
 check_eq "Package" "$package" "$(dpkg-deb -f "$deb" Package)"
@@ -43,7 +44,16 @@ dpkg-deb -x "$deb" "$sroot"
 expected_prefix_listing usr "$samples" >"$scratch/expected-contents"
 listing "$sroot" >"$scratch/actual-contents"
 check_same "package contents" "$scratch/expected-contents" "$scratch/actual-contents"
-cmp -s "$mediareg" "$sroot/usr/libexec/$package/mediareg" || fail "the packaged stand-in is not the built one"
+# The packaged programs are the built ones, stripped: the same build id, no symbol table.
+libexec=$sroot/usr/libexec/$package
+build_id() {
+    readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: //p'
+}
+for program in "${!built[@]}"; do
+    [[ -n $(build_id "$libexec/$program") ]] || fail "$program: no build id"
+    check_eq "$program is the built one" "$(build_id "${built[$program]}")" "$(build_id "$libexec/$program")"
+    ! readelf -S "$libexec/$program" | grep -q -E ' \.(symtab|debug_info) ' || fail "$program is not stripped"
+done
 (cd "$sroot" && find . -type d ! -perm 755) >"$scratch/odd-folders"
 [[ ! -s $scratch/odd-folders ]] || fail "folders with a mode other than 755: $(cat "$scratch/odd-folders")"
 
@@ -79,7 +89,7 @@ for model in "${models[@]}"; do
     if [[ $model == kx230 ]]; then
         cmp -s "$scratch/companion" "$models_dir/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced"
     else
-        cmp -s "$mediareg" "$models_dir/$model/lpd/mediareg" || fail "$model: stand-in not placed"
+        cmp -s "$libexec/mediareg" "$models_dir/$model/lpd/mediareg" || fail "$model: stand-in not placed"
         [[ $(stat -c %a "$models_dir/$model/lpd/mediareg") == 755 ]] || fail "$model: stand-in not executable"
     fi
 done

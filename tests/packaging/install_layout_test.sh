@@ -3,10 +3,10 @@
 # files against the built ones, and what it must never do under the driver's install root
 # (replace a companion program that stands there, or touch a model's data files).
 #   install_layout_test.sh BUILD-DIR SCRATCH INSTALL-ROOT SAMPLES-DIR MAN-DIR \
-#                          CVSETTOOL LABELSIZER MEDIAREG HELPER COMPLETION-SCRIPT
+#                          CVSETTOOL LABELSIZER MEDIAREG HELPER COMPLETION-SCRIPT DEBIAN-DIR
 source "$(dirname "$0")/lib.sh"
 build=$1 scratch=$2 root=$3 samples=$4 mandir=$5
-settool=$6 labelsizer=$7 mediareg=$8 helper=$9 completion=${10}
+settool=$6 labelsizer=$7 mediareg=$8 helper=$9 completion=${10} debian=${11}
 root_rel=${root#/}
 
 install_into() {  # DESTDIR PREFIX
@@ -17,10 +17,8 @@ install_into() {  # DESTDIR PREFIX
 # The installed files are the built ones, whatever the prefix.
 check_contents() {  # DESTDIR PREFIX-RELATIVE
     local dest=$1 prefix=$2 tool model page
-    for model in "${models[@]}"; do
-        cmp -s "$settool" "$dest/$prefix/bin/cvsettool_$model" || fail "cvsettool_$model is not the built cvsettool"
-        cmp -s "$labelsizer" "$dest/$prefix/bin/labelsizer_$model" || fail "labelsizer_$model is not the built labelsizer"
-    done
+    cmp -s "$settool" "$dest/$prefix/libexec/$package/cvsettool" || fail "libexec cvsettool is not the built one"
+    cmp -s "$labelsizer" "$dest/$prefix/libexec/$package/labelsizer" || fail "libexec labelsizer is not the built one"
     cmp -s "$mediareg" "$dest/$prefix/libexec/$package/mediareg" || fail "libexec mediareg is not the built stand-in"
     cmp -s "$helper" "$dest/$prefix/libexec/$package/cvsettool-complete" || fail "completion helper differs"
     cmp -s "$completion" "$dest/$prefix/share/bash-completion/completions/$package" || fail "completion script differs"
@@ -29,6 +27,33 @@ check_contents() {  # DESTDIR PREFIX-RELATIVE
             fail "$page.1.gz does not hold man/$page.1"
     done
     diff -r "$samples" "$dest/$prefix/share/doc/$package/examples" >&2 || fail "examples differ from samples/"
+    cmp -s "$debian/copyright" "$dest/$prefix/share/doc/$package/copyright" || fail "copyright differs"
+    gzip -dc "$dest/$prefix/share/doc/$package/changelog.gz" | cmp -s - "$debian/changelog" ||
+        fail "changelog.gz does not hold the changelog"
+}
+
+# Each tool started through a model's link knows its model from the link's name (started under
+# its own name, without a model token, it refuses to work). With no argument it prints its usage
+# without reading any file.
+check_program_names() {  # DESTDIR PREFIX-RELATIVE
+    local dest=$1 prefix=$2 model tool out status
+    for model in "${models[@]}"; do
+        out=$("$dest/$prefix/bin/cvsettool_$model" 2>&1)
+        status=$?
+        check_eq "cvsettool_$model status" 0 "$status"
+        check_eq "cvsettool_$model usage" \
+            "$(printf 'Usage:\n%s -P [printer name] <[option command] [setting]>...' "$dest/$prefix/bin/cvsettool_$model")" \
+            "$out"
+        out=$("$dest/$prefix/bin/labelsizer_$model" 2>&1)
+        status=$?
+        check_eq "labelsizer_$model status" 0 "$status"
+        [[ $out == *"Usage: labelsizer_xxxx -P"* && $out != *invalid* ]] ||
+            fail "labelsizer_$model did not print its usage: $out"
+    done
+    for tool in cvsettool labelsizer; do
+        out=$("$dest/$prefix/libexec/$package/$tool" 2>&1)
+        check_eq "$tool run under its own name" "$dest/$prefix/libexec/$package/$tool is invalid." "$out"
+    done
 }
 
 # 1. Over a driver installation: kx230 has its own companion program and data files, kx150 a
@@ -61,6 +86,7 @@ install_into "$dest" /usr/local
 listing "$dest" >"$scratch/actual-local"
 check_same "layout under /usr/local" "$scratch/expected-local" "$scratch/actual-local"
 check_contents "$dest" usr/local
+check_program_names "$dest" usr/local
 
 cmp -s "$scratch/companion" "$dest/$root_rel/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced"
 for file in "${data_files[@]}"; do
@@ -91,5 +117,6 @@ install_into "$dest" /usr
 listing "$dest" >"$scratch/actual-usr"
 check_same "layout under /usr" "$scratch/expected-usr" "$scratch/actual-usr"
 check_contents "$dest" usr
+check_program_names "$dest" usr
 
 finish

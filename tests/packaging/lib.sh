@@ -34,13 +34,15 @@ listing() {
     (cd "$1" && find . ! -type d -printf '%y %m %P -> %l\n') | sed 's/ -> $//' | sort
 }
 
-# What an install puts under PREFIX (relative, such as usr/local), in the form of listing().
+# What an install puts under PREFIX (relative, such as usr/local), in the form of listing():
+# each tool once in the libexec folder, and a relative link to it for each model's name.
 expected_prefix_listing() {
     local prefix=$1 samples=$2 tool model
     {
         for tool in cvsettool labelsizer; do
+            echo "f 755 $prefix/libexec/$package/$tool"
             for model in "${models[@]}"; do
-                echo "f 755 $prefix/bin/${tool}_$model"
+                echo "l 777 $prefix/bin/${tool}_$model -> ../libexec/$package/$tool"
                 echo "l 777 $prefix/share/bash-completion/completions/${tool}_$model -> $package"
                 echo "l 777 $prefix/share/man/man1/${tool}_$model.1.gz -> $tool.1.gz"
             done
@@ -49,6 +51,8 @@ expected_prefix_listing() {
         echo "f 755 $prefix/libexec/$package/cvsettool-complete"
         echo "f 755 $prefix/libexec/$package/mediareg"
         echo "f 644 $prefix/share/bash-completion/completions/$package"
+        echo "f 644 $prefix/share/doc/$package/copyright"
+        echo "f 644 $prefix/share/doc/$package/changelog.gz"
         (cd "$samples" && find . -type f -printf "f 644 $prefix/share/doc/$package/examples/%P\n")
     } | sort
 }

@@ -17,8 +17,17 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC)) return {};
 
+  // The given variables replace the inherited ones of the same name: a program that reads the
+  // first of two copies would otherwise never see them.
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string inherited = *e;
+    const size_t equals = inherited.find('=');
+    const std::string name = equals == std::string::npos ? inherited : inherited.substr(0, equals + 1);
+    bool replaced = false;
+    for (const std::string& given : options.env) replaced = replaced || given.rfind(name, 0) == 0;
+    if (!replaced) envStrings.push_back(inherited);
+  }
   for (const std::string& e : options.env) envStrings.push_back(e);
   std::vector<char*> envp;
   for (std::string& e : envStrings) envp.push_back(e.data());
@@ -35,6 +44,7 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
     dup2(inPipe[0], 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
+    if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(127);
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
