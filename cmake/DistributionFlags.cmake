@@ -16,12 +16,12 @@ add_library(cv_distribution_flags INTERFACE)
 #   PIE, -z relro, -z now             every address randomised; relocations resolved at start,
 #                                     then made read-only
 #
-# CV_HARDEN=OFF builds without them (to measure what they cost, for instance). Sanitizer builds
-# leave them out: the sanitizers check more than these do, and the fortified libc wrappers would
-# hide calls from their interceptors.
+# CV_HARDEN=OFF builds without them (to measure what they cost, for instance). Sanitizer and fuzz
+# builds leave them out: the sanitizers check more than these do, and the fortified libc wrappers
+# would hide calls from their interceptors.
 option(CV_HARDEN "Build with the distribution's hardening flags" ON)
 
-if(CV_HARDEN AND NOT CV_SANITIZE)
+if(CV_HARDEN AND NOT CV_SANITIZE AND NOT CV_FUZZ)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
