@@ -16,12 +16,12 @@ add_library(cv_distribution_flags INTERFACE)
 #   PIE, -z relro, -z now             every address randomised; relocations resolved at start,
 #                                     then made read-only
 #
-# CV_HARDEN=OFF builds without them (to measure what they cost, for instance). Sanitizer builds
-# leave them out: the sanitizers check more than these do, and the fortified libc wrappers would
-# hide calls from their interceptors.
+# CV_HARDEN=OFF builds without them (to measure what they cost, for instance). Sanitizer and fuzz
+# builds leave them out: the sanitizers check more than these do, and the fortified libc wrappers
+# would hide calls from their interceptors.
 option(CV_HARDEN "Build with the distribution's hardening flags" ON)
 
-if(CV_HARDEN AND NOT CV_SANITIZE)
+if(CV_HARDEN AND NOT CV_SANITIZE AND NOT CV_FUZZ)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -45,13 +45,13 @@ if(CV_HARDEN AND NOT CV_SANITIZE)
   # The linker marks a program as control-flow protected (IBT, SHSTK) only when every object in
   # it is marked. All of ours are, and so are the compiler's start files and the C++ runtime, but
   # the C library's three start stubs (Scrt1.o, crti.o, crtn.o) on Debian 12 are not, and take
-  # the marks off the whole program. The stubs keep calls and returns paired, so the shadow stack
-  # mark is true of them. They lack the end-branch instruction the indirect-branch mark stands
-  # for (_init, called through DT_INIT), which matters only where user-space indirect-branch
-  # tracking is enforced; no Linux kernel enforces it, and a C library built with CET support
-  # ships marked stubs, which make these options change nothing.
+  # the marks off the whole program. The stubs keep calls and returns paired, so the shadow-stack
+  # mark is true of them and is given. The indirect-branch mark is not: _init, which the C
+  # library calls through a pointer, starts without the end-branch instruction, so a system that
+  # enforced the mark would stop the program at its start. It comes by itself where the C
+  # library ships marked stubs.
   if(CV_HAVE_fcf_protection)
-    target_link_options(cv_distribution_flags INTERFACE LINKER:-z,ibt LINKER:-z,shstk)
+    target_link_options(cv_distribution_flags INTERFACE LINKER:-z,shstk)
   endif()
 endif()
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test: the ordinary build, then the sanitizer build.
+# Builds the project and runs every test: a short run of the fuzz targets, the ordinary build,
+# then the sanitizer build.
 # Installs the Debian packages the tests need when they are missing (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,9 +8,10 @@ cd "$(dirname "$0")/.."
 # groff and man: the man page checks; dpkg-dev: the .deb's dependencies; bash-completion: its loader;
 # file: cpack's search for the programs whose debug info goes into the debug symbols package;
 # git: the package's time stamp and the reproducible-build test; lintian and devscripts
-# (hardening-check): the checks of the release package; strace: the fault tests.
+# (hardening-check): the checks of the release package; strace: the fault tests; clang and its
+# runtime libraries (libFuzzer, the sanitizers): the fuzz targets.
 packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
-          file git lintian devscripts strace)
+          file git lintian devscripts strace clang libclang-rt-14-dev)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
@@ -22,5 +24,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The fuzz targets built with clang and libFuzzer, each run for a few seconds; the corpus replay
+# tests of the two builds below run the committed inputs.
+bash tests/fuzz/run.sh 5
 cmake --workflow --preset test
 cmake --workflow --preset sanitize

@@ -106,10 +106,32 @@ hardening)
         hardening-check "$work/root/$program" >"$work/report" 2>&1
         cat "$work/report"
         for protection in "Position Independent Executable" "Stack protected" \
-            "Fortify Source functions" "Read-only relocations" "Immediate binding" \
-            "Control flow integrity"; do
+            "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
             grep -q -E "^ $protection: yes" "$work/report" || fail "$program: $protection is not yes"
         done
+        # Control-flow protection: the indirect-branch mark needs the C library's start files to
+        # be marked too (Debian 12's are not, and it must not be claimed falsely). Where they are,
+        # hardening-check must say yes; where not, the code must still carry the end-branch
+        # instructions and the program the shadow-stack mark.
+        readelf -n "$(gcc -print-file-name=crti.o)" >"$work/start-file-notes" 2>/dev/null || true
+        if grep -q 'x86 feature: IBT' "$work/start-file-notes"; then
+            grep -q -E "^ Control flow integrity: yes" "$work/report" ||
+                fail "$program: control flow integrity is not yes"
+        else
+            # Our own code, not only the linked-in runtime: main (found through the debug
+            # symbols package) starts with the end-branch instruction. Into files first: grep -q
+            # would end a pipe early, which pipefail counts as failure.
+            id=$(build_id "$work/root/$program")
+            nm "$work/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" >"$work/symbols"
+            address=$(awk '$3 == "main" { print $1 }' "$work/symbols")
+            [[ -n $address ]] || { fail "$program: main not found in its debug symbols"; continue; }
+            objdump -d --start-address="0x$address" --stop-address="$(printf '0x%x' $((0x$address + 4)))" \
+                "$work/root/$program" >"$work/disassembly"
+            grep -q endbr64 "$work/disassembly" ||
+                fail "$program: compiled without control-flow protection (main has no endbr64)"
+            readelf -n "$work/root/$program" >"$work/notes"
+            grep -q -E 'x86 feature: .*SHSTK' "$work/notes" || fail "$program: no shadow-stack mark"
+        fi
         # Stack clash protection shows only where a frame is large enough to need probes.
         grep -q -E "^ Stack clash protection: (yes|unknown)" "$work/report" ||
             fail "$program: stack clash protection is missing"
