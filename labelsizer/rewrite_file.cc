@@ -35,7 +35,7 @@ bool EditLines(std::string_view lines, const RewriteRule& rule, NewFile* pCopy) 
     const size_t at = static_cast<size_t>(hit - lines.data());
     const auto* before = static_cast<const char*>(memrchr(lines.data() + copied, '\n', at - copied));
     const size_t start = before ? static_cast<size_t>(before - lines.data()) + 1 : copied;
-    const size_t newline = lines.find('\n', at + rule.match.size());
+    const size_t newline = lines.find('\n', at);  // the match's own last character, or after it
     const size_t end = newline == std::string_view::npos ? lines.size() : newline + 1;
 
     if (!pCopy->Write(lines.substr(copied, start - copied))) return false;
@@ -78,11 +78,12 @@ int RewriteFile(const char* pszPath, const RewriteRule& rule) {
     return Fail(error);
   }
 
-  // A rule whose match no line can hold (none, or one with a newline) leaves every line as it
-  // is: the file is copied in bulk and the appended text follows.
+  // A rule whose match no line can hold (none, or one with a newline before its last character)
+  // leaves every line as it is: the file is copied in bulk and the appended text follows.
   int readError = 0;
   bool written = true;
-  if (rule.match.empty() || rule.match.find('\n') != std::string_view::npos) {
+  const size_t newline = rule.match.find('\n');
+  if (rule.match.empty() || (newline != std::string_view::npos && newline + 1 < rule.match.size())) {
     written = copy.CopyFrom(in);
   } else {
     LineBlockReader reader(in);

@@ -31,8 +31,8 @@ void CheckCustomMediaList() {
   std::set<std::string> identifiers;
   for (int32_t row = 0; row < list.nCount; ++row) {
     const CustomMedia& media = list.pMedia[row];
-    fuzz::Check(std::memchr(media.szName, '\0', sizeof media.szName) &&
-                    std::memchr(media.szIdentifier, '\0', sizeof media.szIdentifier),
+    fuzz::Check(strnlen(media.szName, kCustomNameMax + 1) <= kCustomNameMax &&
+                    strnlen(media.szIdentifier, kCustomNameMax + 1) <= kCustomNameMax,
                 "custom label field not terminated");
     fuzz::Check(std::strlen(media.szIdentifier) == kIdentifierLength &&
                     std::strncmp(media.szIdentifier, kIdentifierMarker, 3) == 0,

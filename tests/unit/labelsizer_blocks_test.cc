@@ -131,6 +131,29 @@ TEST_F(LabelSizerBlocks, RewritesEditExactlyTheLinesThatHoldTheMatch) {
   EXPECT_EQ(ReadFileOrDie(path_), content + "CvL0B1D046FFFFF/x:\t1\t2\n");
 }
 
+TEST_F(LabelSizerBlocks, AMatchHoldsANewlineOnlyAtItsEnd) {
+  // A line keeps its newline, so a match ending in one is found at a line's end; a newline
+  // anywhere else in the match could only be found across two lines, which no line holds.
+  const struct {
+    std::string match;
+    std::string after;
+  } cases[] = {
+      {"x\n", "x"},
+      {"\n", "x"},
+      {"x\nx", "x\nx\nyx\nx"},
+  };
+  for (const auto& c : cases) {
+    WriteFileOrDie(path_, "x\nx\nyx\nx");
+    ASSERT_EQ(RewriteFile(path_.c_str(), {.match = c.match, .edit = RewriteEdit::kDrop}), 0);
+    EXPECT_EQ(ReadFileOrDie(path_), c.after) << c.match;
+  }
+  WriteFileOrDie(path_, "a\nbx\nc\n");
+  ASSERT_EQ(RewriteFile(path_.c_str(), {.match = "x\n", .edit = RewriteEdit::kInsertAfter,
+                                        .text = "NEW\n"}),
+            0);
+  EXPECT_EQ(ReadFileOrDie(path_), "a\nbx\nNEW\nc\n");
+}
+
 TEST_F(LabelSizerBlocks, FindsTheFirstEntryWhereverItFalls) {
   // The named entry first appears on a line that straddles the first block edge, then again
   // later with another identifier.
