@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,7 @@ bool NewFile::CopyFrom(int fd) {
   if (error_ || fd_ < 0) return Fail(error_ ? error_ : EBADF);
   if (!Flush()) return false;
   bool kernelCopy = true;
+  std::unique_ptr<char[]> buffer;  // only for the copy through our memory, made when needed
   for (;;) {
     if (kernelCopy) {
       const ssize_t copied = copy_file_range(fd, nullptr, fd_, nullptr, kKernelCopyChunk, 0);
@@ -105,13 +108,14 @@ bool NewFile::CopyFrom(int fd) {
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return Fail(errno);
       kernelCopy = false;
+      buffer.reset(new (std::nothrow) char[kBufferSize]);
+      if (!buffer) return Fail(ENOMEM);
     }
-    char buffer[kBufferSize];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer.get(), kBufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail(errno);
     if (got == 0) return true;
-    if (!WriteFully(fd_, buffer, static_cast<size_t>(got))) return Fail(errno);
+    if (!WriteFully(fd_, buffer.get(), static_cast<size_t>(got))) return Fail(errno);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 LineReader::~LineReader() {
@@ -12,6 +13,11 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::Open(const char* pszPath) {
+  block_.reset(new (std::nothrow) char[kBlockSize]);  // not initialised: untouched until read into
+  if (!block_) {
+    errno = ENOMEM;
+    return false;
+  }
   fd_ = open(pszPath, O_RDONLY | O_CLOEXEC);
   return fd_ >= 0;
 }
@@ -20,13 +26,13 @@ bool LineReader::Measure(uint64_t* pnNewlines, uint64_t* pnBytes) {
   uint64_t newlines = 0;
   uint64_t bytes = 0;
   for (;;) {
-    const ssize_t got = pread(fd_, block_, sizeof block_, static_cast<off_t>(bytes));
+    const ssize_t got = pread(fd_, block_.get(), kBlockSize, static_cast<off_t>(bytes));
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) break;
-    newlines += static_cast<uint64_t>(std::count(block_, block_ + got, '\n'));
+    newlines += static_cast<uint64_t>(std::count(block_.get(), block_.get() + got, '\n'));
     bytes += static_cast<uint64_t>(got);
   }
   *pnNewlines = newlines;
@@ -36,7 +42,7 @@ bool LineReader::Measure(uint64_t* pnNewlines, uint64_t* pnBytes) {
 
 int LineReader::Next(std::string_view* pLine) {
   for (;;) {
-    const char* start = block_ + begin_;
+    const char* start = block_.get() + begin_;
     const size_t available = end_ - begin_;
     const size_t window = available < kPieceMax ? available : kPieceMax;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', window));
@@ -52,10 +58,10 @@ int LineReader::Next(std::string_view* pLine) {
     }
     if (end_of_file_) return 0;
     // Less than a piece is left: move it to the front and read behind it.
-    std::memmove(block_, start, available);
+    std::memmove(block_.get(), start, available);
     begin_ = 0;
     end_ = available;
-    const ssize_t got = read(fd_, block_ + end_, sizeof block_ - end_);
+    const ssize_t got = read(fd_, block_.get() + end_, kBlockSize - end_);
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;

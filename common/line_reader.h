@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "cvfiletool.h"
@@ -40,5 +41,8 @@ class LineReader {
   bool end_of_file_ = false;
   size_t begin_ = 0;  // first byte not yet handed out
   size_t end_ = 0;    // end of the bytes read
-  char block_[kBlockSize];
+  // On the heap, not the stack: a short file then touches one page of it, where a stack frame this
+  // large is probed page by page (stack clash protection), and fresh pages are what a short run
+  // pays most for.
+  std::unique_ptr<char[]> block_;
 };

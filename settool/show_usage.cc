@@ -1,6 +1,8 @@
 // The usage listing: the call line, and in full form every option with its keywords, the
 // model's custom label formats and "-rcfile".
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "settings_tool.h"
 
@@ -11,10 +13,12 @@ constexpr int kFirstListedItem = 3;  // Copies, Language and CutLabel are not li
 constexpr size_t kKeywordWidth = 9;  // the "%-9s" of a choice or custom label line
 
 // The custom label lines can number a hundred thousand: they are formatted by hand into one
-// large buffer that goes out in a few writes, not through a printf per line.
+// large buffer that goes out in a few writes, not through a printf per line. The buffer is on the
+// heap, so that a short listing touches only the page or two it fills (a stack frame this large
+// would be probed page by page).
 class ListingBuffer {
  public:
-  explicit ListingBuffer(FILE* out) : out_(out) {}
+  explicit ListingBuffer(FILE* out) : out_(out), text_(new (std::nothrow) char[kSize]) {}
   ~ListingBuffer() { Flush(); }
   ListingBuffer(const ListingBuffer&) = delete;
   ListingBuffer& operator=(const ListingBuffer&) = delete;
@@ -22,8 +26,13 @@ class ListingBuffer {
   // "   %-9s : %s\n" with the name in both places.
   void CustomLabelLine(const char* pszName) {
     const size_t length = strnlen(pszName, kCustomNameMax);  // rows hold at most 32
-    if (sizeof text_ - used_ < kLineMax) Flush();
-    char* p = text_ + used_;
+    if (!text_) {  // no memory for the buffer: the plain way
+      const int shown = static_cast<int>(length);
+      std::fprintf(out_, "   %-9.*s : %.*s\n", shown, pszName, shown, pszName);
+      return;
+    }
+    if (kSize - used_ < kLineMax) Flush();
+    char* p = text_.get() + used_;
     p = Put(p, "   ", 3);
     p = Put(p, pszName, length);
     if (length < kKeywordWidth) {
@@ -33,11 +42,11 @@ class ListingBuffer {
     p = Put(p, " : ", 3);
     p = Put(p, pszName, length);
     *p++ = '\n';
-    used_ = static_cast<size_t>(p - text_);
+    used_ = static_cast<size_t>(p - text_.get());
   }
 
   void Flush() {
-    if (used_ > 0) std::fwrite(text_, 1, used_, out_);
+    if (used_ > 0) std::fwrite(text_.get(), 1, used_, out_);
     used_ = 0;
   }
 
@@ -48,9 +57,11 @@ class ListingBuffer {
     return p + length;
   }
 
+  static constexpr size_t kSize = 64 * 1024;
+
   FILE* out_;
+  std::unique_ptr<char[]> text_;
   size_t used_ = 0;
-  char text_[64 * 1024];
 };
 
 }  // namespace
