@@ -97,15 +97,16 @@ floor_add="$bin/floor add $inf $companion $inf/cv${model}func $inf/paperinf$mode
 floor_delete="$bin/floor delete $inf $companion $inf/cv${model}func $inf/paperinf$model"
 cat_listing="$(command -v cat) $inf/cv${model}func $inf/cv${model}rc"
 
-# measure NAME SINK FIXTURE COMMAND REFERENCE: times both commands, `runs` times each, in rounds
-# of three that alternate which goes first; leaves the run times in ms in $work/times/NAME.{a,b}.
+# measure NAME SINK FIXTURE COMMAND REFERENCE: times both commands, `runs` times each (rounded up
+# to whole rounds), in rounds of five after two warm-up runs, the rounds alternating which command
+# goes first; leaves the run times in ms in $work/times/NAME.{a,b}.
 measure() {
   local name=$1 sink=$2 n=$3 a=$4 b=$5 round first second json=$work/round.json
   : >"$work/times/$name.a"
   : >"$work/times/$name.b"
-  for ((round = 0; round * 3 < runs; round++)); do
+  for ((round = 0; round * 5 < runs; round++)); do
     if ((round % 2 == 0)); then first=$a second=$b; else first=$b second=$a; fi
-    if ! hyperfine -N --style none --warmup 1 --runs 3 --output "$sink" \
+    if ! hyperfine -N --style none --warmup 2 --runs 5 --output "$sink" \
       --prepare "$(reset_command "$n")" --export-json "$json" "$first" "$second" \
       >"$work/hyperfine.log" 2>&1; then
       cat "$work/hyperfine.log" >&2
