@@ -22,17 +22,6 @@ const std::string kCapability =
 const std::string kSettingsHead =
     "[kx230]\nCopies=1\nCutAtEnd=ON\nFeed=3\n";
 const std::string kSettingsTail = "Collate=OFF\n";
-const std::string kPaperTable =
-    "# Paper sizes\n"
-    "29x90:\t306\t990\n"
-    "62x29:\t695\t271\n"
-    "CvL0A170280D41E/Cable Flag:\t235\t400\n"
-    "CvL0D1D03E73C90/Address Small:\t306\t660\n";
-const std::string kImagingArea =
-    "# Imaging area\n"
-    "29x90:\t4.32\t8.40\t77.76\t246.33\n"
-    "CvL0A170280D41E:\t4.32\t8.40\t60.78\t104.81\n"
-    "CvL0D1D03E73C90:\t4.32\t8.40\t77.76\t167.08\n";
 
 std::string Settings(const std::string& mediaSize) {
   return kSettingsHead + "MediaSize=" + mediaSize + "\n" + kSettingsTail;

@@ -36,37 +36,9 @@ namespace fs = std::filesystem;
 
 // ---- The model the runs start from ----
 
-const std::string kCapability =
-    "# kx230 capability file for the fault tests\n"
-    "[SelectionItem]\n"
-    "Copies={\"1~999\"}\n"
-    "CutLabel={\"1~99\"}\n"
-    "CutAtEnd={OFF,ON}\n"
-    "Trimtape={OFF,ON}\n"
-    "Compress={OFF,ON}\n"
-    "Brightness={\"-5~5\"}\n"
-    "Contrast={\"-5~5\"}\n"
-    "Halftone={ERROR,BINARY,DITHER}\n"
-    "MirrorPrinting={OFF,ON}\n"
-    "Quality={SPEED,QUALITY}\n"
-    "Resolution={300}\n"
-    "Feed={\"3~35\"}\n"
-    "MediaSize={17x54,29x90,62x29,62X1}\n"
-    "Collate={OFF,ON}\n"
-    "[CustomTape]\n"
-    "CvL0D1D03E73C90/Address Small\n"
-    "CvL0A170280D41E/Cable Flag\n";
-const std::string kPaperTable =
-    "# Paper sizes\n"
-    "29x90:\t306\t990\n"
-    "62x29:\t695\t271\n"
-    "CvL0A170280D41E/Cable Flag:\t235\t400\n"
-    "CvL0D1D03E73C90/Address Small:\t306\t660\n";
-const std::string kImagingArea =
-    "# Imaging area\n"
-    "29x90:\t4.32\t8.40\t77.76\t246.33\n"
-    "CvL0A170280D41E:\t4.32\t8.40\t60.78\t104.81\n"
-    "CvL0D1D03E73C90:\t4.32\t8.40\t77.76\t167.08\n";
+const std::string kCapability = std::string(settool_e2e::kCapabilityWithoutLabels) +
+                                "CvL0D1D03E73C90/Address Small\n"
+                                "CvL0A170280D41E/Cable Flag\n";
 constexpr char kSelected[] = "CvL0D1D03E73C90";  // "Address Small", the settings' MediaSize
 constexpr char kOther[] = "CvL0A170280D41E";     // "Cable Flag"
 constexpr char kNewName[] = "New Label Format";

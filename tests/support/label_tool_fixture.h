@@ -12,6 +12,20 @@
 #include "process.h"
 #include "sandbox.h"
 
+// A paper table and an imaging-area table holding two custom label formats, "Cable Flag"
+// (CvL0A170280D41E) and "Address Small" (CvL0D1D03E73C90), beside built-in sizes.
+inline const std::string kPaperTable =
+    "# Paper sizes\n"
+    "29x90:\t306\t990\n"
+    "62x29:\t695\t271\n"
+    "CvL0A170280D41E/Cable Flag:\t235\t400\n"
+    "CvL0D1D03E73C90/Address Small:\t306\t660\n";
+inline const std::string kImagingArea =
+    "# Imaging area\n"
+    "29x90:\t4.32\t8.40\t77.76\t246.33\n"
+    "CvL0A170280D41E:\t4.32\t8.40\t60.78\t104.81\n"
+    "CvL0D1D03E73C90:\t4.32\t8.40\t77.76\t167.08\n";
+
 // The four files the label format tool edits, as they stand ("<missing>" for an absent file).
 struct ModelSnapshot {
   std::string capability = {}, settings = {}, paper = {}, imaging = {};

@@ -102,8 +102,9 @@ inline std::string StartingSettings(const std::string& section, const SettingVal
   return WrittenSettings(section, values, kStarting);
 }
 
-// The capability file most tests use: generous ranges, some choices left out, one custom label.
-inline const char kCapability[] =
+// A capability file with generous ranges and some choices left out, ending with the
+// "[CustomTape]" header; tests add the custom label entries they need.
+inline const char kCapabilityWithoutLabels[] =
     "# kx230 capability file for the tests\n"
     "[SelectionItem]\n"
     "Copies={\"1~999\"}\n"
@@ -120,8 +121,11 @@ inline const char kCapability[] =
     "Feed={\"3~35\"}\n"
     "MediaSize={17x54,29x90,62x29,62X1}\n"
     "Collate={OFF,ON}\n"
-    "[CustomTape]\n"
-    "CvL101D0463E240/New Label Format\n";
+    "[CustomTape]\n";
+
+// The capability file most tests use: the one above with one custom label.
+inline const std::string kCapability =
+    std::string(kCapabilityWithoutLabels) + "CvL101D0463E240/New Label Format\n";
 
 inline constexpr char kCustomIdentifier[] = "CvL101D0463E240";
 
