@@ -42,7 +42,10 @@ int ReadEntryNameLength(const char* pszMarker) {
 
 int ParseCustomLabelEntry(const char* pszLine, char* pszName, char* pszIdentifier) {
   if (pszLine[0] == '\0') return -1;
-  const char* marker = std::strstr(pszLine, kIdentifierMarker);
+  // Callers that found the marker themselves pass the line from there: that needs no search.
+  const char* marker = std::strncmp(pszLine, kIdentifierMarker, sizeof kIdentifierMarker - 1) == 0
+                           ? pszLine
+                           : std::strstr(pszLine, kIdentifierMarker);
   if (!marker) return 0;
   const int nameLength = ReadEntryNameLength(marker);
   if (nameLength < 0) return 0;

@@ -4,6 +4,9 @@
 // formats, and the settings tool reads it on every run): the texts of many rows share one block,
 // and each of the two indexes is one array of row numbers, probed linearly from a hash of the
 // text. A run that reserves first touches each byte it needs once and no more.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -13,6 +16,7 @@
 // header in the same allocation.
 struct CustomMediaList::TextBlock {
   TextBlock* pNext;  // the block filled before this one
+  size_t nBytes;     // the whole allocation, header included
 };
 
 namespace {
@@ -21,33 +25,106 @@ constexpr size_t kTextBlockSize = 64 * 1024;  // a block made when no reservatio
 constexpr size_t kRowTextMax = 2 * (kCustomNameMax + 1);  // the most one row's texts take
 constexpr uint32_t kFirstIndexSize = 64;
 
-// A 64-bit hash of a short text, read eight bytes at a time (texts here hold at most 32). Names
-// and identifiers in a long list differ in a few characters only, so every bit of every word must
-// reach the low bits that pick the slot: each word is multiplied in and folded, and the result
-// goes through a full 64-bit finaliser.
-uint64_t HashText(std::string_view text) {
-  uint64_t hash = 0x9E3779B97F4A7C15ULL * (text.size() + 1);
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    uint64_t word = 0;
-    const size_t take = left < 8 ? left : 8;
-    std::memcpy(&word, p, take);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 32;
-    p += take;
-    left -= take;
-  }
-  hash ^= hash >> 33;
-  hash *= 0xC4CEB9FE1A85EC53ULL;
-  hash ^= hash >> 33;
-  return hash;
+// Unaligned loads of 8 and 4 bytes.
+uint64_t LoadWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+uint64_t LoadHalfWord(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
-// The smallest index size (a power of two) that keeps nRows rows at most 4/5 full.
+// The two halves of a 128-bit product folded into one: every bit of either input reaches the
+// middle bits of the result.
+uint64_t Fold(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// A 64-bit hash of a text (here, mostly of at most 32 characters). Names and identifiers in a long
+// list differ in a character or two, so every byte must reach the low bits that pick the slot and
+// the top bits that make the tag. A short text is taken whole in two loads that may overlap (its
+// first and last 8 or 4 bytes) rather than byte by byte: hashing was a tenth of a long list's cost
+// when each word was gathered with a copy of variable length.
+uint64_t HashText(std::string_view text) {
+  constexpr uint64_t kSeed = 0xA0761D6478BD642FULL;
+  constexpr uint64_t kMixA = 0xE7037ED1A0B428DBULL;
+  constexpr uint64_t kMixB = 0x8EBC6AF09C88C6E3ULL;
+  const char* p = text.data();
+  size_t left = text.size();
+  uint64_t hash = kSeed ^ text.size();
+  for (; left > 16; p += 16, left -= 16) hash = Fold(LoadWord(p) ^ kMixA, LoadWord(p + 8) ^ hash);
+  uint64_t first = 0;
+  uint64_t last = 0;
+  if (left >= 8) {
+    first = LoadWord(p);
+    last = LoadWord(p + left - 8);
+  } else if (left >= 4) {
+    first = LoadHalfWord(p);
+    last = LoadHalfWord(p + left - 4);
+  } else if (left > 0) {
+    const auto byte = [p](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(p[at])); };
+    first = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
+  }
+  return Fold(kMixB ^ text.size(), Fold(first ^ kMixA, last ^ hash));
+}
+
+// Storage for the rows, the texts and the indexes. A long list is several megabytes of fresh
+// memory, and in a short run fresh memory is the dearest thing there is: every 4 KiB page touched
+// for the first time is a fault (on a virtual machine, some 12 us each, which for 100,000 labels
+// came to half the run). So an array of a megabyte or more is mapped on its own, aligned to and
+// rounded up to 2 MiB, and the kernel is asked for huge pages there: one fault then fills 2 MiB.
+// Where huge pages are not to be had the mapping works as plain pages. Smaller arrays come from
+// the heap, zeroed only when asked (a mapping is zero already, at no cost).
+constexpr size_t kHugePageSize = size_t{2} << 20;
+constexpr size_t kMappedMin = size_t{256} << 10;
+
+size_t MappedSize(size_t nBytes) { return (nBytes + kHugePageSize - 1) & ~(kHugePageSize - 1); }
+
+void* AllocateStorage(size_t nBytes, bool bZeroed) {
+  if (nBytes < kMappedMin) {
+    void* memory = ::operator new(nBytes, std::nothrow);
+    if (memory && bZeroed) std::memset(memory, 0, nBytes);
+    return memory;
+  }
+  // Map one huge page more than needed, then give back what lies outside the aligned part.
+  const size_t size = MappedSize(nBytes);
+  void* mapped =
+      mmap(nullptr, size + kHugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (aligned + size < start + size + kHugePageSize)
+    munmap(reinterpret_cast<void*>(aligned + size), start + kHugePageSize - aligned);
+  void* memory = reinterpret_cast<void*>(aligned);
+  madvise(memory, size, MADV_HUGEPAGE);  // only a hint: plain pages serve as well
+  return memory;
+}
+
+// Frees what AllocateStorage gave, unless it is part of the list's arena (freed with the list).
+void FreeStorage(const CustomMediaList& list, void* pMemory, size_t nBytes) {
+  if (!pMemory) return;
+  const auto* arena = static_cast<const char*>(list.pArena);
+  if (arena && pMemory >= arena && pMemory < arena + list.nArenaBytes) return;
+  if (nBytes < kMappedMin)
+    ::operator delete(pMemory);
+  else
+    munmap(pMemory, MappedSize(nBytes));
+}
+
+// Whether an index of nSize slots keeps nRows rows at most half full. Adding a row is a search
+// that fails, and with linear probing such a search grows with the square of 1 / (1 - fill): at
+// four fifths full it took some nine probes a row, at half full two or three.
+bool IndexHasRoom(uint64_t nRows, uint64_t nSize) { return 2 * nRows <= nSize; }
+
+// The smallest index size (a power of two) that keeps nRows rows at most half full.
 uint32_t IndexSizeFor(uint64_t nRows) {
   uint32_t size = kFirstIndexSize;
-  while (size < nRows + nRows / 4 + 1) size *= 2;
+  while (!IndexHasRoom(nRows, size)) size *= 2;
   return size;
 }
 
@@ -83,15 +160,17 @@ int32_t RowInSlot(uint32_t nValue) { return static_cast<int32_t>(nValue & kRowMa
 
 // Makes both indexes nSize slots and puts every row back in.
 bool ResizeIndexes(CustomMediaList* pList, uint32_t nSize) {
-  uint32_t* names = new (std::nothrow) uint32_t[nSize]();
-  uint32_t* identifiers = new (std::nothrow) uint32_t[nSize]();
+  const size_t bytes = sizeof(uint32_t) * nSize;
+  auto* names = static_cast<uint32_t*>(AllocateStorage(bytes, true));
+  auto* identifiers = static_cast<uint32_t*>(AllocateStorage(bytes, true));
   if (!names || !identifiers) {
-    delete[] names;
-    delete[] identifiers;
+    FreeStorage(*pList, names, bytes);
+    FreeStorage(*pList, identifiers, bytes);
     return false;
   }
-  delete[] pList->pNameIndex;
-  delete[] pList->pIdentifierIndex;
+  const size_t oldBytes = sizeof(uint32_t) * pList->nIndexSize;
+  FreeStorage(*pList, pList->pNameIndex, oldBytes);
+  FreeStorage(*pList, pList->pIdentifierIndex, oldBytes);
   pList->pNameIndex = names;
   pList->pIdentifierIndex = identifiers;
   pList->nIndexSize = nSize;
@@ -106,12 +185,12 @@ bool ResizeIndexes(CustomMediaList* pList, uint32_t nSize) {
   return true;
 }
 
-// Room for nCapacity rows. Rows are not initialised: untouched ones cost no memory.
+// Room for nCapacity rows. Untouched rows cost no memory.
 bool ResizeRows(CustomMediaList* pList, int32_t nCapacity) {
-  CustomMedia* grown = new (std::nothrow) CustomMedia[nCapacity];
+  auto* grown = static_cast<CustomMedia*>(AllocateStorage(sizeof(CustomMedia) * nCapacity, false));
   if (!grown) return false;
   if (pList->nCount) std::memcpy(grown, pList->pMedia, sizeof(CustomMedia) * pList->nCount);
-  delete[] pList->pMedia;
+  FreeStorage(*pList, pList->pMedia, sizeof(CustomMedia) * pList->nCapacity);
   pList->pMedia = grown;
   pList->nCapacity = nCapacity;
   return true;
@@ -119,13 +198,47 @@ bool ResizeRows(CustomMediaList* pList, int32_t nCapacity) {
 
 // A new text block of nSize bytes becomes the one texts are taken from.
 bool AddTextBlock(CustomMediaList* pList, size_t nSize) {
-  void* memory = ::operator new(sizeof(CustomMediaList::TextBlock) + nSize, std::nothrow);
+  const size_t bytes = sizeof(CustomMediaList::TextBlock) + nSize;
+  void* memory = AllocateStorage(bytes, false);
   if (!memory) return false;
   auto* block = static_cast<CustomMediaList::TextBlock*>(memory);
   block->pNext = pList->pTextBlocks;
+  block->nBytes = bytes;
   pList->pTextBlocks = block;
   pList->pTextFree = reinterpret_cast<char*>(block + 1);
   pList->nTextFree = nSize;
+  return true;
+}
+
+// A long list's reservation in one mapping (see AllocateStorage), packed so that the huge pages
+// its parts fill are as few as can be: the two indexes, the rows, then the texts. False when the
+// reservation is too small to be worth a mapping of its own, or there is no memory for it; the
+// parts then come one by one.
+bool MakeArena(CustomMediaList* pList, int32_t nRows, size_t nTextBytes) {
+  const uint32_t indexSize = IndexSizeFor(static_cast<uint64_t>(nRows));
+  const size_t indexBytes = sizeof(uint32_t) * indexSize;
+  const size_t rowBytes = sizeof(CustomMedia) * static_cast<size_t>(nRows);
+  const size_t textBytes = sizeof(CustomMediaList::TextBlock) + nTextBytes;
+  // Each part starts aligned: the indexes are multiples of 256 bytes, a row a multiple of 8.
+  static_assert(alignof(CustomMedia) <= sizeof(uint32_t) * kFirstIndexSize &&
+                sizeof(CustomMedia) % alignof(CustomMediaList::TextBlock) == 0);
+  const size_t total = 2 * indexBytes + rowBytes + textBytes;
+  if (nTextBytes > (SIZE_MAX >> 2) || total < kMappedMin) return false;
+  auto* arena = static_cast<char*>(AllocateStorage(total, true));
+  if (!arena) return false;
+  pList->pArena = arena;
+  pList->nArenaBytes = total;
+  pList->pNameIndex = reinterpret_cast<uint32_t*>(arena);
+  pList->pIdentifierIndex = reinterpret_cast<uint32_t*>(arena + indexBytes);
+  pList->nIndexSize = indexSize;
+  pList->pMedia = reinterpret_cast<CustomMedia*>(arena + 2 * indexBytes);
+  pList->nCapacity = nRows;
+  auto* block = reinterpret_cast<CustomMediaList::TextBlock*>(arena + 2 * indexBytes + rowBytes);
+  block->pNext = nullptr;
+  block->nBytes = textBytes;
+  pList->pTextBlocks = block;
+  pList->pTextFree = reinterpret_cast<char*>(block + 1);
+  pList->nTextFree = nTextBytes;
   return true;
 }
 
@@ -142,29 +255,35 @@ CustomMediaList g_CustomMediaList;
 CustomMediaList::~CustomMediaList() { Clear(); }
 
 void CustomMediaList::Clear() {
-  delete[] pMedia;
+  FreeStorage(*this, pMedia, sizeof(CustomMedia) * nCapacity);
   pMedia = nullptr;
   nCount = 0;
   nSelected = -1;
   nCapacity = 0;
   while (pTextBlocks) {
     TextBlock* next = pTextBlocks->pNext;
-    ::operator delete(pTextBlocks);
+    FreeStorage(*this, pTextBlocks, pTextBlocks->nBytes);
     pTextBlocks = next;
   }
   pTextFree = nullptr;
   nTextFree = 0;
-  delete[] pNameIndex;
-  delete[] pIdentifierIndex;
+  FreeStorage(*this, pNameIndex, sizeof(uint32_t) * nIndexSize);
+  FreeStorage(*this, pIdentifierIndex, sizeof(uint32_t) * nIndexSize);
   pNameIndex = nullptr;
   pIdentifierIndex = nullptr;
   nIndexSize = 0;
+  if (pArena) munmap(pArena, MappedSize(nArenaBytes));
+  pArena = nullptr;
+  nArenaBytes = 0;
 }
 
 bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes) {
   if (nRows <= 0) return true;
   const int64_t rows = static_cast<int64_t>(pList->nCount) + nRows;
   if (rows > kMaxRows) return false;
+  if (!pList->pArena && !pList->pMedia && !pList->pNameIndex && !pList->pTextBlocks &&
+      MakeArena(pList, static_cast<int32_t>(rows), nTextBytes))
+    return true;
   if (rows > pList->nCapacity && !ResizeRows(pList, static_cast<int32_t>(rows))) return false;
   const uint32_t indexSize = IndexSizeFor(static_cast<uint64_t>(rows));
   if (indexSize > pList->nIndexSize && !ResizeIndexes(pList, indexSize)) return false;
@@ -172,23 +291,24 @@ bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes
   return true;
 }
 
-int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier) {
-  // Lengths are taken no further than one past the limit: that is enough to refuse.
-  const std::string_view name(pszName, strnlen(pszName, kCustomNameMax + 1));
-  const std::string_view identifier(pszIdentifier, strnlen(pszIdentifier, kCustomNameMax + 1));
-  if (name.size() > kCustomNameMax || identifier.size() > kCustomNameMax) return -1;
+namespace {
 
+// The room one more row needs in the indexes; false when the list is full or no memory can be had.
+bool RoomForOneMore(CustomMediaList* pList) {
+  if (pList->nCount == kMaxRows) return false;
+  return IndexHasRoom(static_cast<uint64_t>(pList->nCount) + 1, pList->nIndexSize) ||
+         ResizeIndexes(pList, pList->nIndexSize ? pList->nIndexSize * 2 : kFirstIndexSize);
+}
+
+// AddCustomMedia with the texts' lengths checked and their hashes known.
+int AddHashedCustomMedia(CustomMediaList* pList, std::string_view name, uint64_t nameHash,
+                         std::string_view identifier, uint64_t identifierHash) {
   // Room first, so that the slots found below stay where they are.
-  if (pList->nCount == kMaxRows) return -1;
-  if (IndexSizeFor(static_cast<uint64_t>(pList->nCount) + 1) > pList->nIndexSize &&
-      !ResizeIndexes(pList, pList->nIndexSize ? pList->nIndexSize * 2 : kFirstIndexSize))
-    return -1;
+  if (!RoomForOneMore(pList)) return -1;
 
   // The first row with a given name, and the first with a given identifier, wins.
-  const uint64_t nameHash = HashText(name);
   const uint32_t nameSlot = FindSlot(*pList, pList->pNameIndex, true, name, nameHash);
   if (pList->pNameIndex[nameSlot] != 0) return pList->nCount;
-  const uint64_t identifierHash = HashText(identifier);
   const uint32_t identifierSlot =
       FindSlot(*pList, pList->pIdentifierIndex, false, identifier, identifierHash);
   if (pList->pIdentifierIndex[identifierSlot] != 0) return pList->nCount;
@@ -209,6 +329,52 @@ int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszI
   pList->pNameIndex[nameSlot] = SlotValue(pList->nCount, nameHash);
   pList->pIdentifierIndex[identifierSlot] = SlotValue(pList->nCount, identifierHash);
   return ++pList->nCount;
+}
+
+// The text, or an empty view when it is longer than a row may hold (lengths are taken no further
+// than one past the limit: that is enough to refuse).
+bool RowText(const char* pszText, std::string_view* pText) {
+  *pText = std::string_view(pszText, strnlen(pszText, kCustomNameMax + 1));
+  return pText->size() <= kCustomNameMax;
+}
+
+}  // namespace
+
+int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier) {
+  std::string_view name;
+  std::string_view identifier;
+  if (!RowText(pszName, &name) || !RowText(pszIdentifier, &identifier)) return -1;
+  return AddHashedCustomMedia(pList, name, HashText(name), identifier, HashText(identifier));
+}
+
+void AddCustomMediaBatch(CustomMediaList* pList, CustomMediaBatch* pBatch) {
+  std::string_view names[CustomMediaBatch::kSize];
+  std::string_view identifiers[CustomMediaBatch::kSize];
+  uint64_t nameHashes[CustomMediaBatch::kSize];
+  uint64_t identifierHashes[CustomMediaBatch::kSize];
+  bool fits[CustomMediaBatch::kSize];
+  // Index room for the whole batch first, so that the slots fetched below are the ones probed.
+  if (pList->nCount + pBatch->nCount <= kMaxRows) {
+    const uint32_t size = IndexSizeFor(static_cast<uint64_t>(pList->nCount) + pBatch->nCount);
+    if (size > pList->nIndexSize) ResizeIndexes(pList, size);  // else row by row, as it can
+  }
+  // Start fetching every first slot, then add the rows in order while the fetches arrive.
+  const uint32_t mask = pList->nIndexSize ? pList->nIndexSize - 1 : 0;
+  for (int i = 0; i < pBatch->nCount; ++i) {
+    fits[i] = RowText(pBatch->szName[i], &names[i]) &&
+              RowText(pBatch->szIdentifier[i], &identifiers[i]);
+    if (!fits[i]) continue;
+    nameHashes[i] = HashText(names[i]);
+    identifierHashes[i] = HashText(identifiers[i]);
+    if (mask) {
+      __builtin_prefetch(&pList->pNameIndex[nameHashes[i] & mask]);
+      __builtin_prefetch(&pList->pIdentifierIndex[identifierHashes[i] & mask]);
+    }
+  }
+  for (int i = 0; i < pBatch->nCount; ++i)
+    if (fits[i])
+      AddHashedCustomMedia(pList, names[i], nameHashes[i], identifiers[i], identifierHashes[i]);
+  pBatch->nCount = 0;
 }
 
 int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name) {

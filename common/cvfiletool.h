@@ -13,6 +13,9 @@ inline constexpr int kMessageBufferSize = 1025;  // a composed path or message a
 inline constexpr int kModelNameMax = 31;         // section name / model id in RcInfo
 inline constexpr int kCustomMediaMax = 511;      // MediaSize value that is no keyword
 inline constexpr int kCustomNameMax = 32;        // label format name or identifier
+inline constexpr int kIdentifierLength = 15;     // a custom label identifier, "CvL" and 12 more
+inline constexpr int kEntryNameBufferSize = 100; // longest name an entry can state, and its NUL
+inline constexpr char kIdentifierMarker[] = "CvL";
 inline constexpr int kMaxChoices = 40;           // choices one item can have
 inline constexpr int kItemCount = 15;            // items of the catalogue
 
@@ -79,7 +82,9 @@ struct CustomMediaList {
   size_t nTextFree = 0;                // bytes left there
   uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1 and a hash tag, 0 when free
   uint32_t* pIdentifierIndex = nullptr;
-  uint32_t nIndexSize = 0;             // a power of two, at least 5/4 of nCount
+  uint32_t nIndexSize = 0;             // a power of two, at least twice nCount
+  void* pArena = nullptr;              // one mapping holding a long list's reserved parts
+  size_t nArenaBytes = 0;
 
   CustomMediaList() = default;
   CustomMediaList(const CustomMediaList&) = delete;
@@ -127,6 +132,21 @@ int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszI
 // still holds what it held and can go on growing row by row).
 bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes);
 
+// Label formats read but not yet added to a list. A long capability file adds its formats a batch
+// at a time, so that the index slots a batch needs are fetched from memory together rather than
+// one after the other (with a hundred thousand formats, waiting for those fetches in turn was most
+// of the list's cost).
+struct CustomMediaBatch {
+  static constexpr int kSize = 16;
+  char szName[kSize][kEntryNameBufferSize];
+  char szIdentifier[kSize][kIdentifierLength + 1];
+  int nCount = 0;
+};
+
+// Adds the batch's formats in their order, exactly as AddCustomMedia one after the other would,
+// and empties the batch.
+void AddCustomMediaBatch(CustomMediaList* pList, CustomMediaBatch* pBatch);
+
 // The row whose name, or identifier, is exactly the text; -1 when there is none.
 int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name);
 int32_t FindCustomMediaByIdentifier(const CustomMediaList* pList, std::string_view identifier);
@@ -151,10 +171,6 @@ int SplitKeyValue(const char* pszLine, char* pszValue);
 int ReadRcFile(const char* pszPath, RcInfo* pRcInfo);
 
 // ---- Custom label identifier ----
-
-inline constexpr int kIdentifierLength = 15;
-inline constexpr int kEntryNameBufferSize = 100;  // longest name an entry can state, and its NUL
-inline constexpr char kIdentifierMarker[] = "CvL";
 
 // Formats the 15-character identifier of a label format into pszIdentifier (16 bytes):
 // "CvL", name length, width, height mod 2^12, seconds mod 16, microseconds mod 2^16, in hex.

@@ -93,8 +93,7 @@ int LoadFuncFile(const char* pszPath) {
 
   char line[kLineBufferSize];
   char value[kMessageBufferSize];
-  char name[kEntryNameBufferSize];
-  char identifier[kIdentifierLength + 1];
+  CustomMediaBatch batch;
   bool inSelection = false;
   std::string_view piece;
   int got = 0;
@@ -104,8 +103,10 @@ int LoadFuncFile(const char* pszPath) {
     // Custom label entries count wherever they stand, blanks and all.
     const size_t marker = piece.find(kIdentifierMarker);
     if (marker != std::string_view::npos &&
-        ParseCustomLabelEntry(line + marker, name, identifier) == 1)
-      AddCustomMedia(&g_CustomMediaList, name, identifier);
+        ParseCustomLabelEntry(line + marker, batch.szName[batch.nCount],
+                              batch.szIdentifier[batch.nCount]) == 1 &&
+        ++batch.nCount == CustomMediaBatch::kSize)
+      AddCustomMediaBatch(&g_CustomMediaList, &batch);
     // A long file is mostly custom label entries: only a header or a line of the selection section
     // is worth removing the blanks from. (The first other character is the stripped line's first.)
     const char first = FirstNonBlank(piece);
@@ -129,6 +130,7 @@ int LoadFuncFile(const char* pszPath) {
         break;
     }
   }
+  AddCustomMediaBatch(&g_CustomMediaList, &batch);
   // A read that fails midway is no end of file: the model's ranges and custom labels after it
   // would be missing, and a custom label selection would fall back at the next write.
   if (got < 0) return static_cast<int>(ReportError(1, pszPath));
