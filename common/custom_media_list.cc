@@ -3,7 +3,8 @@
 // Its costs are kept flat for very long lists (a capability file may hold a hundred thousand
 // formats, and the settings tool reads it on every run): the texts of many rows share one block,
 // and each of the two indexes is one array of row numbers, probed linearly from a hash of the
-// text. A run that reserves first touches each byte it needs once and no more.
+// text. A run that reserves first touches each byte it needs once and no more, and a long file's
+// rows are checked for repeats all at once, with indexes sized once for them.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -66,7 +67,9 @@ uint64_t HashText(std::string_view text) {
     first = LoadHalfWord(p);
     last = LoadHalfWord(p + left - 4);
   } else if (left > 0) {
-    const auto byte = [p](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(p[at])); };
+    const auto byte = [p](size_t at) {
+      return static_cast<uint64_t>(static_cast<unsigned char>(p[at]));
+    };
     first = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
   }
   return Fold(kMixB ^ text.size(), Fold(first ^ kMixA, last ^ hash));
@@ -75,7 +78,7 @@ uint64_t HashText(std::string_view text) {
 // Storage for the rows, the texts and the indexes. A long list is several megabytes of fresh
 // memory, and in a short run fresh memory is the dearest thing there is: every 4 KiB page touched
 // for the first time is a fault (on a virtual machine, some 12 us each, which for 100,000 labels
-// came to half the run). So an array of a megabyte or more is mapped on its own, aligned to and
+// came to half the run). So an array of 256 KiB or more is mapped on its own, aligned to and
 // rounded up to 2 MiB, and the kernel is asked for huge pages there: one fault then fills 2 MiB.
 // Where huge pages are not to be had the mapping works as plain pages. Smaller arrays come from
 // the heap, zeroed only when asked (a mapping is zero already, at no cost).
@@ -90,16 +93,16 @@ void* AllocateStorage(size_t nBytes, bool bZeroed) {
     if (memory && bZeroed) std::memset(memory, 0, nBytes);
     return memory;
   }
+  if (nBytes > SIZE_MAX / 2) return nullptr;
   // Map one huge page more than needed, then give back what lies outside the aligned part.
   const size_t size = MappedSize(nBytes);
-  void* mapped =
-      mmap(nullptr, size + kHugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped = mmap(nullptr, size + kHugePageSize, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
   if (aligned > start) munmap(mapped, aligned - start);
-  if (aligned + size < start + size + kHugePageSize)
-    munmap(reinterpret_cast<void*>(aligned + size), start + kHugePageSize - aligned);
+  munmap(reinterpret_cast<void*>(aligned + size), start + kHugePageSize - aligned);
   void* memory = reinterpret_cast<void*>(aligned);
   madvise(memory, size, MADV_HUGEPAGE);  // only a hint: plain pages serve as well
   return memory;
@@ -158,23 +161,18 @@ uint32_t FindSlot(const CustomMediaList& list, const uint32_t* index, bool byNam
 // The row in the slot, or -1 for a free one.
 int32_t RowInSlot(uint32_t nValue) { return static_cast<int32_t>(nValue & kRowMask) - 1; }
 
-// Makes both indexes nSize slots and puts every row back in.
+// Makes both indexes nSize slots (one allocation, the identifiers' after the names') and puts
+// every checked row back in.
 bool ResizeIndexes(CustomMediaList* pList, uint32_t nSize) {
-  const size_t bytes = sizeof(uint32_t) * nSize;
-  auto* names = static_cast<uint32_t*>(AllocateStorage(bytes, true));
-  auto* identifiers = static_cast<uint32_t*>(AllocateStorage(bytes, true));
-  if (!names || !identifiers) {
-    FreeStorage(*pList, names, bytes);
-    FreeStorage(*pList, identifiers, bytes);
-    return false;
-  }
-  const size_t oldBytes = sizeof(uint32_t) * pList->nIndexSize;
-  FreeStorage(*pList, pList->pNameIndex, oldBytes);
-  FreeStorage(*pList, pList->pIdentifierIndex, oldBytes);
+  auto* slots = static_cast<uint32_t*>(AllocateStorage(2 * sizeof(uint32_t) * nSize, true));
+  if (!slots) return false;
+  FreeStorage(*pList, pList->pNameIndex, 2 * sizeof(uint32_t) * pList->nIndexSize);
+  uint32_t* names = slots;
+  uint32_t* identifiers = slots + nSize;
   pList->pNameIndex = names;
   pList->pIdentifierIndex = identifiers;
   pList->nIndexSize = nSize;
-  for (int32_t row = 0; row < pList->nCount; ++row) {
+  for (int32_t row = 0; row < pList->nChecked; ++row) {
     const CustomMedia& media = pList->pMedia[row];
     const uint64_t nameHash = HashText(media.szName);
     const uint64_t identifierHash = HashText(media.szIdentifier);
@@ -210,30 +208,23 @@ bool AddTextBlock(CustomMediaList* pList, size_t nSize) {
   return true;
 }
 
-// A long list's reservation in one mapping (see AllocateStorage), packed so that the huge pages
-// its parts fill are as few as can be: the two indexes, the rows, then the texts. False when the
-// reservation is too small to be worth a mapping of its own, or there is no memory for it; the
-// parts then come one by one.
+// A long list's reservation in one mapping (see AllocateStorage): the rows, then the texts, so
+// that the huge pages they fill are as few as can be. False when the reservation is too small to
+// be worth a mapping of its own, or there is no memory for it; the parts then come one by one.
 bool MakeArena(CustomMediaList* pList, int32_t nRows, size_t nTextBytes) {
-  const uint32_t indexSize = IndexSizeFor(static_cast<uint64_t>(nRows));
-  const size_t indexBytes = sizeof(uint32_t) * indexSize;
   const size_t rowBytes = sizeof(CustomMedia) * static_cast<size_t>(nRows);
+  static_assert(sizeof(CustomMedia) % alignof(CustomMediaList::TextBlock) == 0);
+  if (nTextBytes > SIZE_MAX / 4) return false;
   const size_t textBytes = sizeof(CustomMediaList::TextBlock) + nTextBytes;
-  // Each part starts aligned: the indexes are multiples of 256 bytes, a row a multiple of 8.
-  static_assert(alignof(CustomMedia) <= sizeof(uint32_t) * kFirstIndexSize &&
-                sizeof(CustomMedia) % alignof(CustomMediaList::TextBlock) == 0);
-  const size_t total = 2 * indexBytes + rowBytes + textBytes;
-  if (nTextBytes > (SIZE_MAX >> 2) || total < kMappedMin) return false;
-  auto* arena = static_cast<char*>(AllocateStorage(total, true));
+  const size_t total = rowBytes + textBytes;
+  if (total < kMappedMin) return false;
+  auto* arena = static_cast<char*>(AllocateStorage(total, false));
   if (!arena) return false;
   pList->pArena = arena;
   pList->nArenaBytes = total;
-  pList->pNameIndex = reinterpret_cast<uint32_t*>(arena);
-  pList->pIdentifierIndex = reinterpret_cast<uint32_t*>(arena + indexBytes);
-  pList->nIndexSize = indexSize;
-  pList->pMedia = reinterpret_cast<CustomMedia*>(arena + 2 * indexBytes);
+  pList->pMedia = reinterpret_cast<CustomMedia*>(arena);
   pList->nCapacity = nRows;
-  auto* block = reinterpret_cast<CustomMediaList::TextBlock*>(arena + 2 * indexBytes + rowBytes);
+  auto* block = reinterpret_cast<CustomMediaList::TextBlock*>(arena + rowBytes);
   block->pNext = nullptr;
   block->nBytes = textBytes;
   pList->pTextBlocks = block;
@@ -248,6 +239,39 @@ char* CopyText(char* to, std::string_view text) {
   return to + text.size() + 1;
 }
 
+// The text as a view; false when it is longer than a row may hold (its length is taken no further
+// than one past the limit: that is enough to refuse).
+bool RowText(const char* pszText, std::string_view* pText) {
+  *pText = std::string_view(pszText, strnlen(pszText, kCustomNameMax + 1));
+  return pText->size() <= kCustomNameMax;
+}
+
+// Stores a row after the last one, unchecked; false when no memory can be had.
+bool StoreRow(CustomMediaList* pList, std::string_view name, std::string_view identifier) {
+  if (pList->nCount == pList->nCapacity &&
+      !ResizeRows(pList, pList->nCapacity ? pList->nCapacity * 2 : 16))
+    return false;
+  const size_t textSize = name.size() + identifier.size() + 2;
+  if (textSize > pList->nTextFree && !AddTextBlock(pList, kTextBlockSize)) return false;
+  static_assert(kRowTextMax <= kTextBlockSize);
+
+  CustomMedia& row = pList->pMedia[pList->nCount];
+  row.szName = pList->pTextFree;
+  row.szIdentifier = CopyText(pList->pTextFree, name);
+  CopyText(pList->pTextFree + name.size() + 1, identifier);
+  pList->pTextFree += textSize;
+  pList->nTextFree -= textSize;
+  ++pList->nCount;
+  return true;
+}
+
+// The room one more row needs in the indexes; false when the list is full or no memory can be had.
+bool RoomForOneMore(CustomMediaList* pList) {
+  if (pList->nCount == kMaxRows) return false;
+  return IndexHasRoom(static_cast<uint64_t>(pList->nCount) + 1, pList->nIndexSize) ||
+         ResizeIndexes(pList, pList->nIndexSize ? pList->nIndexSize * 2 : kFirstIndexSize);
+}
+
 }  // namespace
 
 CustomMediaList g_CustomMediaList;
@@ -258,6 +282,7 @@ void CustomMediaList::Clear() {
   FreeStorage(*this, pMedia, sizeof(CustomMedia) * nCapacity);
   pMedia = nullptr;
   nCount = 0;
+  nChecked = 0;
   nSelected = -1;
   nCapacity = 0;
   while (pTextBlocks) {
@@ -267,8 +292,7 @@ void CustomMediaList::Clear() {
   }
   pTextFree = nullptr;
   nTextFree = 0;
-  FreeStorage(*this, pNameIndex, sizeof(uint32_t) * nIndexSize);
-  FreeStorage(*this, pIdentifierIndex, sizeof(uint32_t) * nIndexSize);
+  FreeStorage(*this, pNameIndex, 2 * sizeof(uint32_t) * nIndexSize);
   pNameIndex = nullptr;
   pIdentifierIndex = nullptr;
   nIndexSize = 0;
@@ -281,100 +305,103 @@ bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes
   if (nRows <= 0) return true;
   const int64_t rows = static_cast<int64_t>(pList->nCount) + nRows;
   if (rows > kMaxRows) return false;
-  if (!pList->pArena && !pList->pMedia && !pList->pNameIndex && !pList->pTextBlocks &&
+  if (!pList->pArena && !pList->pMedia && !pList->pTextBlocks &&
       MakeArena(pList, static_cast<int32_t>(rows), nTextBytes))
     return true;
   if (rows > pList->nCapacity && !ResizeRows(pList, static_cast<int32_t>(rows))) return false;
-  const uint32_t indexSize = IndexSizeFor(static_cast<uint64_t>(rows));
-  if (indexSize > pList->nIndexSize && !ResizeIndexes(pList, indexSize)) return false;
   if (nTextBytes > pList->nTextFree && !AddTextBlock(pList, nTextBytes)) return false;
   return true;
 }
-
-namespace {
-
-// The room one more row needs in the indexes; false when the list is full or no memory can be had.
-bool RoomForOneMore(CustomMediaList* pList) {
-  if (pList->nCount == kMaxRows) return false;
-  return IndexHasRoom(static_cast<uint64_t>(pList->nCount) + 1, pList->nIndexSize) ||
-         ResizeIndexes(pList, pList->nIndexSize ? pList->nIndexSize * 2 : kFirstIndexSize);
-}
-
-// AddCustomMedia with the texts' lengths checked and their hashes known.
-int AddHashedCustomMedia(CustomMediaList* pList, std::string_view name, uint64_t nameHash,
-                         std::string_view identifier, uint64_t identifierHash) {
-  // Room first, so that the slots found below stay where they are.
-  if (!RoomForOneMore(pList)) return -1;
-
-  // The first row with a given name, and the first with a given identifier, wins.
-  const uint32_t nameSlot = FindSlot(*pList, pList->pNameIndex, true, name, nameHash);
-  if (pList->pNameIndex[nameSlot] != 0) return pList->nCount;
-  const uint32_t identifierSlot =
-      FindSlot(*pList, pList->pIdentifierIndex, false, identifier, identifierHash);
-  if (pList->pIdentifierIndex[identifierSlot] != 0) return pList->nCount;
-
-  if (pList->nCount == pList->nCapacity &&
-      !ResizeRows(pList, pList->nCapacity ? pList->nCapacity * 2 : 16))
-    return -1;
-  const size_t textSize = name.size() + identifier.size() + 2;
-  if (textSize > pList->nTextFree && !AddTextBlock(pList, kTextBlockSize)) return -1;
-  static_assert(kRowTextMax <= kTextBlockSize);
-
-  CustomMedia& row = pList->pMedia[pList->nCount];
-  row.szName = pList->pTextFree;
-  row.szIdentifier = CopyText(pList->pTextFree, name);
-  CopyText(pList->pTextFree + name.size() + 1, identifier);
-  pList->pTextFree += textSize;
-  pList->nTextFree -= textSize;
-  pList->pNameIndex[nameSlot] = SlotValue(pList->nCount, nameHash);
-  pList->pIdentifierIndex[identifierSlot] = SlotValue(pList->nCount, identifierHash);
-  return ++pList->nCount;
-}
-
-// The text, or an empty view when it is longer than a row may hold (lengths are taken no further
-// than one past the limit: that is enough to refuse).
-bool RowText(const char* pszText, std::string_view* pText) {
-  *pText = std::string_view(pszText, strnlen(pszText, kCustomNameMax + 1));
-  return pText->size() <= kCustomNameMax;
-}
-
-}  // namespace
 
 int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier) {
   std::string_view name;
   std::string_view identifier;
   if (!RowText(pszName, &name) || !RowText(pszIdentifier, &identifier)) return -1;
-  return AddHashedCustomMedia(pList, name, HashText(name), identifier, HashText(identifier));
+  CheckCustomMedia(pList);  // rows appended before this one come first
+
+  // Room first, so that the slots found below stay where they are.
+  if (!RoomForOneMore(pList)) return -1;
+
+  // The first row with a given name, and the first with a given identifier, wins.
+  const uint64_t nameHash = HashText(name);
+  const uint32_t nameSlot = FindSlot(*pList, pList->pNameIndex, true, name, nameHash);
+  if (pList->pNameIndex[nameSlot] != 0) return pList->nCount;
+  const uint64_t identifierHash = HashText(identifier);
+  const uint32_t identifierSlot =
+      FindSlot(*pList, pList->pIdentifierIndex, false, identifier, identifierHash);
+  if (pList->pIdentifierIndex[identifierSlot] != 0) return pList->nCount;
+
+  if (!StoreRow(pList, name, identifier)) return -1;
+  pList->pNameIndex[nameSlot] = SlotValue(pList->nCount - 1, nameHash);
+  pList->pIdentifierIndex[identifierSlot] = SlotValue(pList->nCount - 1, identifierHash);
+  pList->nChecked = pList->nCount;
+  return pList->nCount;
 }
 
-void AddCustomMediaBatch(CustomMediaList* pList, CustomMediaBatch* pBatch) {
-  std::string_view names[CustomMediaBatch::kSize];
-  std::string_view identifiers[CustomMediaBatch::kSize];
-  uint64_t nameHashes[CustomMediaBatch::kSize];
-  uint64_t identifierHashes[CustomMediaBatch::kSize];
-  bool fits[CustomMediaBatch::kSize];
-  // Index room for the whole batch first, so that the slots fetched below are the ones probed.
-  if (pList->nCount + pBatch->nCount <= kMaxRows) {
-    const uint32_t size = IndexSizeFor(static_cast<uint64_t>(pList->nCount) + pBatch->nCount);
-    if (size > pList->nIndexSize) ResizeIndexes(pList, size);  // else row by row, as it can
+bool AppendCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier) {
+  std::string_view name;
+  std::string_view identifier;
+  if (!RowText(pszName, &name) || !RowText(pszIdentifier, &identifier)) return false;
+  if (pList->nCount == kMaxRows) {
+    CheckCustomMedia(pList);  // repeats dropped may leave room
+    if (pList->nCount == kMaxRows) return false;
   }
-  // Start fetching every first slot, then add the rows in order while the fetches arrive.
-  const uint32_t mask = pList->nIndexSize ? pList->nIndexSize - 1 : 0;
-  for (int i = 0; i < pBatch->nCount; ++i) {
-    fits[i] = RowText(pBatch->szName[i], &names[i]) &&
-              RowText(pBatch->szIdentifier[i], &identifiers[i]);
-    if (!fits[i]) continue;
-    nameHashes[i] = HashText(names[i]);
-    identifierHashes[i] = HashText(identifiers[i]);
-    if (mask) {
-      __builtin_prefetch(&pList->pNameIndex[nameHashes[i] & mask]);
-      __builtin_prefetch(&pList->pIdentifierIndex[identifierHashes[i] & mask]);
-    }
+  return StoreRow(pList, name, identifier);
+}
+
+void CheckCustomMedia(CustomMediaList* pList) {
+  const int32_t first = pList->nChecked;
+  const int32_t end = pList->nCount;
+  if (first == end) return;
+  // The indexes are sized once for every row. Without the memory for them no row is added, as
+  // AddCustomMedia adds none then.
+  const uint32_t size = IndexSizeFor(static_cast<uint64_t>(end));
+  if (size > pList->nIndexSize && !ResizeIndexes(pList, size)) {
+    pList->nCount = first;
+    return;
   }
-  for (int i = 0; i < pBatch->nCount; ++i)
-    if (fits[i])
-      AddHashedCustomMedia(pList, names[i], nameHashes[i], identifiers[i], identifierHashes[i]);
-  pBatch->nCount = 0;
+  // Each row's hashes are made kAhead rows before it is checked, and its slots asked for then:
+  // the fetches from memory overlap instead of coming one after the other.
+  constexpr int32_t kAhead = 8;
+  struct Hashed {
+    std::string_view name;
+    std::string_view identifier;
+    uint64_t nameHash;
+    uint64_t identifierHash;
+  } ahead[kAhead];
+  const uint32_t mask = pList->nIndexSize - 1;
+  const auto hashRow = [pList, mask](int32_t row, Hashed* pHashed) {
+    const CustomMedia& media = pList->pMedia[row];
+    pHashed->name = media.szName;
+    pHashed->identifier = media.szIdentifier;
+    pHashed->nameHash = HashText(pHashed->name);
+    pHashed->identifierHash = HashText(pHashed->identifier);
+    __builtin_prefetch(&pList->pNameIndex[pHashed->nameHash & mask]);
+    __builtin_prefetch(&pList->pIdentifierIndex[pHashed->identifierHash & mask]);
+  };
+  for (int32_t row = first; row < end && row < first + kAhead; ++row)
+    hashRow(row, &ahead[row % kAhead]);
+
+  // In order, the first row with a given name, and the first with a given identifier, stays;
+  // the rows that stay move down over the ones dropped.
+  int32_t kept = first;
+  for (int32_t row = first; row < end; ++row) {
+    const Hashed hashed = ahead[row % kAhead];
+    const CustomMedia media = pList->pMedia[row];
+    if (row + kAhead < end) hashRow(row + kAhead, &ahead[row % kAhead]);
+    const uint32_t nameSlot =
+        FindSlot(*pList, pList->pNameIndex, true, hashed.name, hashed.nameHash);
+    if (pList->pNameIndex[nameSlot] != 0) continue;
+    const uint32_t identifierSlot =
+        FindSlot(*pList, pList->pIdentifierIndex, false, hashed.identifier, hashed.identifierHash);
+    if (pList->pIdentifierIndex[identifierSlot] != 0) continue;
+    pList->pMedia[kept] = media;
+    pList->pNameIndex[nameSlot] = SlotValue(kept, hashed.nameHash);
+    pList->pIdentifierIndex[identifierSlot] = SlotValue(kept, hashed.identifierHash);
+    ++kept;
+  }
+  pList->nCount = kept;
+  pList->nChecked = kept;
 }
 
 int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name) {

@@ -8,16 +8,16 @@
 
 // Fixed sizes of the driver's text buffers. They are part of the tools' behaviour: a line is read
 // in pieces of kLineBufferSize - 1 characters, a section name may hold kModelNameMax characters.
-inline constexpr int kLineBufferSize = 1024;     // one line of a settings or capability file
-inline constexpr int kMessageBufferSize = 1025;  // a composed path or message argument
-inline constexpr int kModelNameMax = 31;         // section name / model id in RcInfo
-inline constexpr int kCustomMediaMax = 511;      // MediaSize value that is no keyword
-inline constexpr int kCustomNameMax = 32;        // label format name or identifier
-inline constexpr int kIdentifierLength = 15;     // a custom label identifier, "CvL" and 12 more
-inline constexpr int kEntryNameBufferSize = 100; // longest name an entry can state, and its NUL
+inline constexpr int kLineBufferSize = 1024;      // one line of a settings or capability file
+inline constexpr int kMessageBufferSize = 1025;   // a composed path or message argument
+inline constexpr int kModelNameMax = 31;          // section name / model id in RcInfo
+inline constexpr int kCustomMediaMax = 511;       // MediaSize value that is no keyword
+inline constexpr int kCustomNameMax = 32;         // label format name or identifier
+inline constexpr int kIdentifierLength = 15;      // a custom label identifier, "CvL" and 12 more
+inline constexpr int kEntryNameBufferSize = 100;  // longest name an entry can state, and its NUL
 inline constexpr char kIdentifierMarker[] = "CvL";
-inline constexpr int kMaxChoices = 40;           // choices one item can have
-inline constexpr int kItemCount = 15;            // items of the catalogue
+inline constexpr int kMaxChoices = 40;            // choices one item can have
+inline constexpr int kItemCount = 15;             // items of the catalogue
 
 // Item numbers of the catalogue that other code names directly.
 inline constexpr int kItemMediaSize = 13;
@@ -63,8 +63,8 @@ struct CustomMedia {
 
 // The custom label formats read from the capability file, in the order they were added.
 // A capability file may list a hundred thousand formats and the settings tool reads it on every
-// run, so the list is built for that: rows, texts and indexes can be reserved at their final size
-// from one count of the file's lines (fresh memory is the dearest thing a short run touches, and
+// run, so the list is built for that: rows and texts can be reserved at a bound of their final
+// size taken from the file's size (fresh memory is the dearest thing a short run touches, and
 // growing by copies touches twice as much), names and identifiers are copied into shared blocks
 // (no allocation per row), and an open-addressing index over each finds a repeated name or
 // identifier in a probe or a few. Adding past a reservation grows geometrically. Never copied.
@@ -74,6 +74,7 @@ struct CustomMediaList {
   int32_t nSelected = -1;         // row that is the current media size, or -1
 
   int32_t nCapacity = 0;
+  int32_t nChecked = 0;           // rows before it are in the indexes; after it, appended only
 
   // The storage behind the rows (custom_media_list.cc).
   struct TextBlock;
@@ -81,9 +82,9 @@ struct CustomMediaList {
   char* pTextFree = nullptr;           // first free byte of the newest block
   size_t nTextFree = 0;                // bytes left there
   uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1 and a hash tag, 0 when free
-  uint32_t* pIdentifierIndex = nullptr;
+  uint32_t* pIdentifierIndex = nullptr;  // the nIndexSize slots after the names' (one allocation)
   uint32_t nIndexSize = 0;             // a power of two, at least twice nCount
-  void* pArena = nullptr;              // one mapping holding a long list's reserved parts
+  void* pArena = nullptr;              // one mapping holding a long list's reserved rows and texts
   size_t nArenaBytes = 0;
 
   CustomMediaList() = default;
@@ -128,24 +129,23 @@ int FindItemByOption(const char* pszOption);
 int AddCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier);
 
 // Makes room for nRows more rows whose names and identifiers take at most nTextBytes bytes in
-// all, so that adding them allocates nothing more. False when no memory can be had (the list
-// still holds what it held and can go on growing row by row).
+// all, so that adding them moves no row and allocates no text block (the indexes grow as rows come,
+// or once in CheckCustomMedia). False when no memory can be had (the list still holds what it held
+// and can go on growing row by row).
 bool ReserveCustomMedia(CustomMediaList* pList, int32_t nRows, size_t nTextBytes);
 
-// Label formats read but not yet added to a list. A long capability file adds its formats a batch
-// at a time, so that the index slots a batch needs are fetched from memory together rather than
-// one after the other (with a hundred thousand formats, waiting for those fetches in turn was most
-// of the list's cost).
-struct CustomMediaBatch {
-  static constexpr int kSize = 16;
-  char szName[kSize][kEntryNameBufferSize];
-  char szIdentifier[kSize][kIdentifierLength + 1];
-  int nCount = 0;
-};
-
-// Adds the batch's formats in their order, exactly as AddCustomMedia one after the other would,
-// and empties the batch.
-void AddCustomMediaBatch(CustomMediaList* pList, CustomMediaBatch* pBatch);
+// Adding many rows at once, as the capability file's loading does: AppendCustomMedia only stores
+// a row; CheckCustomMedia then goes through the rows appended since the last check, in order, and
+// drops each whose name or identifier an earlier row holds, exactly as AddCustomMedia row by row
+// would have. With every row known, the indexes are sized once, and the slots of later rows are
+// fetched from memory while earlier ones are checked (with a hundred thousand formats, waiting for
+// those fetches one after the other was most of the list's cost). Appended rows are not found by
+// the lookups below until checked; AddCustomMedia checks them first.
+// AppendCustomMedia is false when either text is longer than 32 characters, or no memory can be
+// had, or the list holds 16,777,214 rows even when checked. CheckCustomMedia drops every unchecked
+// row when there is no memory for the indexes.
+bool AppendCustomMedia(CustomMediaList* pList, const char* pszName, const char* pszIdentifier);
+void CheckCustomMedia(CustomMediaList* pList);
 
 // The row whose name, or identifier, is exactly the text; -1 when there is none.
 int32_t FindCustomMediaByName(const CustomMediaList* pList, std::string_view name);

@@ -1,10 +1,10 @@
 // Reading a settings or capability file line by line from large blocks.
 #include "line_reader.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 #include <unistd.h>
 
@@ -22,21 +22,10 @@ bool LineReader::Open(const char* pszPath) {
   return fd_ >= 0;
 }
 
-bool LineReader::Measure(uint64_t* pnNewlines, uint64_t* pnBytes) {
-  uint64_t newlines = 0;
-  uint64_t bytes = 0;
-  for (;;) {
-    const ssize_t got = pread(fd_, block_.get(), kBlockSize, static_cast<off_t>(bytes));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
-    newlines += static_cast<uint64_t>(std::count(block_.get(), block_.get() + got, '\n'));
-    bytes += static_cast<uint64_t>(got);
-  }
-  *pnNewlines = newlines;
-  *pnBytes = bytes;
+bool LineReader::Size(uint64_t* pnBytes) const {
+  struct stat status;
+  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  *pnBytes = static_cast<uint64_t>(status.st_size);
   return true;
 }
 

@@ -23,10 +23,10 @@ class LineReader {
   // Opens the file for reading. False, with errno set, when it cannot be opened.
   bool Open(const char* pszPath);
 
-  // Counts the file's newlines and bytes in one pass of reads that leave the reading position
-  // where it is, so that a caller can size its tables once. False when a read fails (errno set;
-  // ESPIPE for a file that cannot be read twice).
-  bool Measure(uint64_t* pnNewlines, uint64_t* pnBytes);
+  // The file's size in bytes, so that a caller can size its tables once without reading the file
+  // twice. False when it is no regular file (a pipe or a device has no size to go by) or its
+  // status cannot be had.
+  bool Size(uint64_t* pnBytes) const;
 
   // The next line: 1 with *pLine set (valid until the next call), 0 at the end of the file, -1
   // when a read failed (errno set). A read error is never taken for the end of the file.

@@ -1,6 +1,5 @@
 // Capability file loading: which choices the model allows, its numeric ranges, and the custom
 // label formats it lists.
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -78,22 +77,21 @@ int LoadFuncFile(const char* pszPath) {
   LineReader reader;
   if (!reader.Open(pszPath)) return static_cast<int>(ReportError(1, pszPath));
   Trace("LoadFuncFile: file(%s)\n", pszPath);
-  // The custom media list is sized once from a count of the lines: each line holds at most one
-  // entry, whose texts take no more room than the line. (A file that cannot be read twice, such
-  // as a pipe, is simply read; the list then grows as it goes.)
-  uint64_t newlines = 0;
+  // The custom media list's rows and texts are reserved once from the file's size: an entry takes
+  // at least its identifier and "/" of the file, and its texts no more room than that plus a NUL.
+  // Untouched reserved memory costs nothing. (A file with no size, such as a pipe, is simply read;
+  // the list then grows as it goes.)
   uint64_t bytes = 0;
-  if (reader.Measure(&newlines, &bytes)) {
-    const uint64_t lines = newlines + 1 + bytes / kLineBufferSize;  // long lines come in pieces
-    if (lines < INT32_MAX / 2)
-      ReserveCustomMedia(&g_CustomMediaList, static_cast<int32_t>(lines), bytes + lines);
-  } else if (errno != ESPIPE) {
-    return static_cast<int>(ReportError(1, pszPath));
+  if (reader.Size(&bytes)) {
+    const uint64_t rows = bytes / (kIdentifierLength + 1) + 1;
+    if (rows < INT32_MAX / 2)
+      ReserveCustomMedia(&g_CustomMediaList, static_cast<int32_t>(rows), bytes + rows);
   }
 
   char line[kLineBufferSize];
   char value[kMessageBufferSize];
-  CustomMediaBatch batch;
+  char name[kEntryNameBufferSize];
+  char identifier[kIdentifierLength + 1];
   bool inSelection = false;
   std::string_view piece;
   int got = 0;
@@ -102,11 +100,10 @@ int LoadFuncFile(const char* pszPath) {
     line[piece.size()] = '\0';
     // Custom label entries count wherever they stand, blanks and all.
     const size_t marker = piece.find(kIdentifierMarker);
+    // They are checked for repeats all together at the end.
     if (marker != std::string_view::npos &&
-        ParseCustomLabelEntry(line + marker, batch.szName[batch.nCount],
-                              batch.szIdentifier[batch.nCount]) == 1 &&
-        ++batch.nCount == CustomMediaBatch::kSize)
-      AddCustomMediaBatch(&g_CustomMediaList, &batch);
+        ParseCustomLabelEntry(line + marker, name, identifier) == 1)
+      AppendCustomMedia(&g_CustomMediaList, name, identifier);
     // A long file is mostly custom label entries: only a header or a line of the selection section
     // is worth removing the blanks from. (The first other character is the stripped line's first.)
     const char first = FirstNonBlank(piece);
@@ -130,7 +127,7 @@ int LoadFuncFile(const char* pszPath) {
         break;
     }
   }
-  AddCustomMediaBatch(&g_CustomMediaList, &batch);
+  CheckCustomMedia(&g_CustomMediaList);
   // A read that fails midway is no end of file: the model's ranges and custom labels after it
   // would be missing, and a custom label selection would fall back at the next write.
   if (got < 0) return static_cast<int>(ReportError(1, pszPath));

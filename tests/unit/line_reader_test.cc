@@ -86,31 +86,31 @@ TEST_F(LineReaderTest, PiecesAndLinesAcrossBlockBoundaries) {
   EXPECT_EQ(ReadAll(content), expected);
 }
 
-TEST_F(LineReaderTest, MeasureCountsWithoutMovingTheReadingPosition) {
+TEST_F(LineReaderTest, SizeIsTheRegularFilesOnly) {
   const std::string path = folder_ + "/file";
   const std::string content = std::string(200000, 'x') + "\n" + "a\nb\n" + "tail";
   WriteFileOrDie(path, content);
   LineReader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
-  uint64_t newlines = 0;
   uint64_t bytes = 0;
-  ASSERT_TRUE(reader.Measure(&newlines, &bytes));
-  EXPECT_EQ(newlines, 3u);
+  ASSERT_TRUE(reader.Size(&bytes));
   EXPECT_EQ(bytes, content.size());
   std::string_view line;
   ASSERT_EQ(reader.Next(&line), 1);
   EXPECT_EQ(line, std::string(1023, 'x'));
+
+  // A device has no size to go by.
+  LineReader device;
+  ASSERT_TRUE(device.Open("/dev/null"));
+  EXPECT_FALSE(device.Size(&bytes));
 }
 
 TEST_F(LineReaderTest, ReadErrorIsNoEndOfFile) {
   // A folder opens but cannot be read.
   LineReader reader;
   ASSERT_TRUE(reader.Open(folder_.c_str()));
-  uint64_t newlines = 0;
   uint64_t bytes = 0;
-  errno = 0;
-  EXPECT_FALSE(reader.Measure(&newlines, &bytes));
-  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(reader.Size(&bytes));
   std::string_view line;
   errno = 0;
   EXPECT_EQ(reader.Next(&line), -1);

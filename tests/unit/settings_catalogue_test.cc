@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cvfiletool.h"
 #include "settings_test_util.h"
@@ -251,6 +254,73 @@ TEST_F(SettingsCatalogueTest, ReservedListAddsInPlaceAndFindsByNameAndIdentifier
   list.Clear();
   EXPECT_EQ(FindCustomMediaByName(&list, "label 0"), -1);
   EXPECT_EQ(AddCustomMedia(&list, "label 0", "CvL100000"), 1);
+}
+
+// Rows appended and then checked together must come out exactly as AddCustomMedia row by row:
+// the same rows in the same order, the same lookups. Names and identifiers are drawn from small
+// sets so that repeats of either, and of both, are common; a few texts are too long.
+TEST_F(SettingsCatalogueTest, AppendedRowsCheckedTogetherEqualRowByRowAdds) {
+  struct Case {
+    const char* what;
+    int rows;
+    int names;        // distinct names drawn from
+    int identifiers;  // distinct identifiers drawn from
+    int32_t reserve;  // rows reserved first (0: none; large enough for one mapping)
+    int checkEvery;   // a check, or an AddCustomMedia, every this many rows (0: only at the end)
+  } cases[] = {
+      {"few rows, many repeats", 200, 40, 60, 0, 0},
+      {"growing without a reservation", 20000, 15000, 18000, 0, 0},
+      {"reserved in one mapping", 60000, 50000, 55000, 60000, 0},
+      {"checks and single adds between appends", 5000, 3000, 4000, 2000, 777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 random(12345);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < c.rows; ++i) {
+      std::string name = "label " + std::to_string(random() % c.names);
+      std::string identifier = "CvL" + std::to_string(random() % c.identifiers);
+      if (i % 997 == 5) name = std::string(33, 'n');
+      if (i % 991 == 7) identifier = std::string(33, 'i');
+      rows.emplace_back(std::move(name), std::move(identifier));
+    }
+
+    CustomMediaList one;  // row by row
+    for (const auto& [name, identifier] : rows)
+      AddCustomMedia(&one, name.c_str(), identifier.c_str());
+
+    CustomMediaList all;  // appended, checked together
+    if (c.reserve) {
+      ASSERT_TRUE(ReserveCustomMedia(&all, c.reserve, 40 * size_t(c.reserve)));
+      EXPECT_EQ(all.pArena != nullptr, c.reserve >= 60000) << "one mapping for a long list";
+    }
+    for (int i = 0; i < c.rows; ++i) {
+      const auto& [name, identifier] = rows[size_t(i)];
+      if (c.checkEvery && i % c.checkEvery == c.checkEvery - 1) {
+        // A single add checks what was appended before it.
+        AddCustomMedia(&all, name.c_str(), identifier.c_str());
+        continue;
+      }
+      EXPECT_EQ(AppendCustomMedia(&all, name.c_str(), identifier.c_str()),
+                name.size() <= 32 && identifier.size() <= 32);
+      if (c.checkEvery && i % c.checkEvery == 0) CheckCustomMedia(&all);
+    }
+    CheckCustomMedia(&all);
+
+    ASSERT_EQ(all.nCount, one.nCount);
+    ASSERT_LT(one.nCount, c.rows);  // repeats were dropped
+    for (int32_t row = 0; row < one.nCount; ++row) {
+      ASSERT_STREQ(all.pMedia[row].szName, one.pMedia[row].szName) << row;
+      ASSERT_STREQ(all.pMedia[row].szIdentifier, one.pMedia[row].szIdentifier) << row;
+      ASSERT_EQ(FindCustomMediaByName(&all, all.pMedia[row].szName), row);
+      ASSERT_EQ(FindCustomMediaByIdentifier(&all, all.pMedia[row].szIdentifier), row);
+    }
+    EXPECT_EQ(FindCustomMediaByName(&all, "label -1"), -1);
+    EXPECT_EQ(FindCustomMediaByIdentifier(&all, "CvL-1"), -1);
+    // Adding goes on after a check as it would have.
+    EXPECT_EQ(AddCustomMedia(&all, "one more", "CvLmore"), one.nCount + 1);
+    EXPECT_EQ(AddCustomMedia(&all, one.pMedia[0].szName, "CvLother"), one.nCount + 1);
+  }
 }
 
 }  // namespace
