@@ -139,10 +139,15 @@ peak_and_faults() {
 }
 
 rows=()
-# row TEXT A_MS B_MS GOAL: one line of the table, the ratio A/B against the goal "<= x".
+# row TEXT A_MS B_MS GOAL: one line of the table, the ratio A/B against the goal "<= x"; a GOAL of
+# "-" makes a row for information only.
 row() {
   local ratio verdict
   ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
+  if [ "$4" = - ]; then
+    rows+=("$(printf '| %s | %s | %s | %s | none | for information |' "$1" "$2" "$3" "$ratio")")
+    return
+  fi
   verdict=$(awk -v r="$ratio" -v g="$4" 'BEGIN { print (r <= g) ? "met" : "NOT MET" }')
   rows+=("$(printf '| %s | %s | %s | %s | <= %s | %s |' "$1" "$2" "$3" "$ratio" "$4" "$verdict")")
 }
@@ -167,8 +172,11 @@ for f in "$work"/times/*.a "$work"/times/*.b; do
 done
 
 row "cvsettool -copy 5, 3 labels, vs floor" "${med[copy_small.a]}" "${med[copy_small.b]}" 1.25
+# The Debian package's build loads the shared C library, as a package should (a static program is
+# an error to lintian, and would miss the C library's security updates); the floor is static, so
+# this row shows what the dynamic loader costs rather than a goal.
 row "cvsettool -copy 5, 3 labels, package build (shared C library), vs floor" \
-  "${med[copy_small_package.a]}" "${med[copy_small_package.b]}" 1.25
+  "${med[copy_small_package.a]}" "${med[copy_small_package.b]}" -
 row "labelsizer add, 3 labels, vs floor" "${med[add_small.a]}" "${med[add_small.b]}" 1.25
 row "cvsettool full listing, 100,000 labels, vs cat (both into a pipe)" \
   "${med[listing_big.a]}" "${med[listing_big.b]}" 3
