@@ -49,12 +49,12 @@ int ParseCustomLabelEntry(const char* pszLine, char* pszName, char* pszIdentifie
   if (!marker) return 0;
   const int nameLength = ReadEntryNameLength(marker);
   if (nameLength < 0) return 0;
-  // The "/" test also proves that the 15 identifier characters are all there.
-  if (strnlen(marker, kEntrySlash + 1) <= kEntrySlash || marker[kEntrySlash] != '/') return 0;
-  // The settings file is read with its blanks removed, so an identifier holding one could be
-  // selected but never read back: such an entry is none.
-  if (std::memchr(marker, ' ', kIdentifierLength) || std::memchr(marker, '\t', kIdentifierLength))
-    return 0;
+  // The 15 identifier characters must all be there, then the "/". The settings file is read with
+  // its blanks removed, so an identifier holding one could be selected but never read back: such
+  // an entry is none. (One pass that stops at a terminator: a capability file is mostly entries.)
+  for (int i = 0; i < kIdentifierLength; ++i)
+    if (marker[i] == '\0' || marker[i] == ' ' || marker[i] == '\t') return 0;
+  if (marker[kEntrySlash] != '/') return 0;
   const size_t taken = strnlen(marker + kEntryName, static_cast<size_t>(nameLength));
   std::memcpy(pszName, marker + kEntryName, taken);
   pszName[taken] = '\0';
