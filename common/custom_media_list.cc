@@ -111,8 +111,9 @@ void* AllocateStorage(size_t nBytes, bool bZeroed) {
 // Frees what AllocateStorage gave, unless it is part of the list's arena (freed with the list).
 void FreeStorage(const CustomMediaList& list, void* pMemory, size_t nBytes) {
   if (!pMemory) return;
-  const auto* arena = static_cast<const char*>(list.pArena);
-  if (arena && pMemory >= arena && pMemory < arena + list.nArenaBytes) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(pMemory);
+  const uintptr_t arena = reinterpret_cast<uintptr_t>(list.pArena);
+  if (list.pArena && at >= arena && at - arena < list.nArenaBytes) return;
   if (nBytes < kMappedMin)
     ::operator delete(pMemory);
   else

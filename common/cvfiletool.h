@@ -8,16 +8,13 @@
 
 // Fixed sizes of the driver's text buffers. They are part of the tools' behaviour: a line is read
 // in pieces of kLineBufferSize - 1 characters, a section name may hold kModelNameMax characters.
-inline constexpr int kLineBufferSize = 1024;      // one line of a settings or capability file
-inline constexpr int kMessageBufferSize = 1025;   // a composed path or message argument
-inline constexpr int kModelNameMax = 31;          // section name / model id in RcInfo
-inline constexpr int kCustomMediaMax = 511;       // MediaSize value that is no keyword
-inline constexpr int kCustomNameMax = 32;         // label format name or identifier
-inline constexpr int kIdentifierLength = 15;      // a custom label identifier, "CvL" and 12 more
-inline constexpr int kEntryNameBufferSize = 100;  // longest name an entry can state, and its NUL
-inline constexpr char kIdentifierMarker[] = "CvL";
-inline constexpr int kMaxChoices = 40;            // choices one item can have
-inline constexpr int kItemCount = 15;             // items of the catalogue
+inline constexpr int kLineBufferSize = 1024;     // one line of a settings or capability file
+inline constexpr int kMessageBufferSize = 1025;  // a composed path or message argument
+inline constexpr int kModelNameMax = 31;         // section name / model id in RcInfo
+inline constexpr int kCustomMediaMax = 511;      // MediaSize value that is no keyword
+inline constexpr int kCustomNameMax = 32;        // label format name or identifier
+inline constexpr int kMaxChoices = 40;           // choices one item can have
+inline constexpr int kItemCount = 15;            // items of the catalogue
 
 // Item numbers of the catalogue that other code names directly.
 inline constexpr int kItemMediaSize = 13;
@@ -171,6 +168,10 @@ int SplitKeyValue(const char* pszLine, char* pszValue);
 int ReadRcFile(const char* pszPath, RcInfo* pRcInfo);
 
 // ---- Custom label identifier ----
+
+inline constexpr int kIdentifierLength = 15;
+inline constexpr int kEntryNameBufferSize = 100;  // longest name an entry can state, and its NUL
+inline constexpr char kIdentifierMarker[] = "CvL";
 
 // Formats the 15-character identifier of a label format into pszIdentifier (16 bytes):
 // "CvL", name length, width, height mod 2^12, seconds mod 16, microseconds mod 2^16, in hex.
