@@ -50,14 +50,18 @@ int LineReader::Next(std::string_view* pLine) {
     std::memmove(block_.get(), start, available);
     begin_ = 0;
     end_ = available;
-    const ssize_t got = read(fd_, block_.get() + end_, kBlockSize - end_);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0)
-      end_of_file_ = true;
-    else
-      end_ += static_cast<size_t>(got);
+    const int got = ReadBehind(fd_, block_.get(), kBlockSize, &end_);
+    if (got < 0) return -1;
+    end_of_file_ = got == 0;
+  }
+}
+
+int ReadBehind(int fd, char* pBlock, size_t nCapacity, size_t* pnEnd) {
+  for (;;) {
+    const ssize_t got = read(fd, pBlock + *pnEnd, nCapacity - *pnEnd);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? -1 : 0;
+    *pnEnd += static_cast<size_t>(got);
+    return 1;
   }
 }

@@ -8,6 +8,11 @@
 
 #include "cvfiletool.h"
 
+// Reads once into the free end of a block, pBlock[*pnEnd, nCapacity), retrying a read that a
+// signal interrupted: 1 with *pnEnd moved past the bytes read, 0 at the end of the file, -1 when
+// the read failed (errno set). The refill step of both tools' block readers.
+int ReadBehind(int fd, char* pBlock, size_t nCapacity, size_t* pnEnd);
+
 // Gives a file's lines exactly as ReadLine would: pieces of at most kLineBufferSize - 1
 // characters, each ending after a newline or where the limit cuts a longer line, the newline
 // dropped and the text ending at its first NUL. It reads the file in large blocks and hands out

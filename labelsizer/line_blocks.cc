@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <unistd.h>
+
+#include "line_reader.h"
 
 int LineBlockReader::Next(std::string_view* pLines) {
   for (;;) {
@@ -39,14 +40,8 @@ int LineBlockReader::Next(std::string_view* pLines) {
     }
     begin_ = 0;
     end_ = available;
-    const ssize_t got = read(fd_, block_.get() + end_, capacity_ - end_);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0)
-      end_of_file_ = true;
-    else
-      end_ += static_cast<size_t>(got);
+    const int got = ReadBehind(fd_, block_.get(), capacity_, &end_);
+    if (got < 0) return -1;
+    end_of_file_ = got == 0;
   }
 }

@@ -17,20 +17,10 @@ namespace {
 
 // Copies `from` to a new file `to`; false (and `to` removed) on any failure.
 bool CopyFile(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   NewFile copy;
-  bool ok = copy.Create(to);
-  char buffer[65536];
-  while (ok) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = copy.Write(std::string_view(buffer, static_cast<size_t>(n)));
-  }
+  const bool ok = copy.Create(to) && copy.CopyFrom(in);
   close(in);
   return ok && copy.CommitTo(to);
 }
