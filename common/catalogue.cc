@@ -2,9 +2,9 @@
 // and the operations that classify, look up and change them.
 #undef NDEBUG  // programming-error checks stay in every build
 #include <cassert>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "cvfiletool.h"
 #include "decimal.h"
@@ -35,16 +35,17 @@ const char* const kResolutionDisplay[] = {"Normal(300 x 300 dpi)"};
 const uint16_t kResolutionValues[] = {0};
 
 const char* const kMediaKeywords[] = {
-    "17x54", "17x87", "23x23", "29x42", "29x90", "38x90", "39x48", "52x29", "54x29", "60x86",
-    "62x29", "62x100", "12Dia", "24Dia", "58Dia", "12X1", "29X1", "38X1", "50X1", "54X1",
-    "62X1", "12X2", "29X2", "38X2", "50X2", "54X2", "62X2", "12X3", "29X3", "38X3",
-    "50X3", "54X3", "62X3", "12X4", "29X4", "38X4", "50X4", "54X4", "62X4"};
+    "17x54", "17x87",  "23x23", "29x42", "29x90", "38x90", "39x48", "52x29", "54x29", "60x86",
+    "62x29", "62x100", "12Dia", "24Dia", "58Dia", "12X1",  "29X1",  "38X1",  "50X1",  "54X1",
+    "62X1",  "12X2",   "29X2",  "38X2",  "50X2",  "54X2",  "62X2",  "12X3",  "29X3",  "38X3",
+    "50X3",  "54X3",   "62X3",  "12X4",  "29X4",  "38X4",  "50X4",  "54X4",  "62X4"};
 const char* const kMediaDisplay[] = {
-    "17mmx54mm", "17mmx87mm", "23mmx23mm", "29mmx42mm", "29mmx90mm", "38mmx90mm", "39mmx48mm",
-    "52mmx29mm", "54mmx29mm", "60mmx86mm", "62mmx29mm", "62mmx100mm", "12mmDia", "24mmDia",
-    "58mmDia", "12mm", "29mm", "38mm", "50mm", "54mm", "62mm", "12mmx2", "29mmx2",
-    "38mmx2", "50mmx2", "54mmx2", "62mmx2", "12mmx3", "29mmx3", "38mmx3", "50mmx3",
-    "54mmx3", "62mmx3", "12mmx4", "29mmx4", "38mmx4", "50mmx4", "54mmx4", "62mmx4"};
+    "17mmx54mm", "17mmx87mm", "23mmx23mm", "29mmx42mm", "29mmx90mm",  "38mmx90mm", "39mmx48mm",
+    "52mmx29mm", "54mmx29mm", "60mmx86mm", "62mmx29mm", "62mmx100mm", "12mmDia",   "24mmDia",
+    "58mmDia",   "12mm",      "29mm",      "38mm",      "50mm",       "54mm",      "62mm",
+    "12mmx2",    "29mmx2",    "38mmx2",    "50mmx2",    "54mmx2",     "62mmx2",    "12mmx3",
+    "29mmx3",    "38mmx3",    "50mmx3",    "54mmx3",    "62mmx3",     "12mmx4",    "29mmx4",
+    "38mmx4",    "50mmx4",    "54mmx4",    "62mmx4"};
 const uint16_t kMediaValues[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38};
@@ -64,8 +65,8 @@ constexpr SettingItem Item(int16_t id, const char* key, const char* option,
                            const char* const (&keywords)[N], const char* const (&display)[N],
                            const uint16_t (&values)[N]) {
   static_assert(N <= kMaxChoices);
-  return SettingItem{id,      key,    option, static_cast<int16_t>(N), display, keywords,
-                     values,  {},     0,      0,                       0,       0};
+  return SettingItem{id, key, option, static_cast<int16_t>(N), display, keywords, values, {}, 0,
+                     0,  0,   0};
 }
 
 SettingItem StartingCopies() {
@@ -76,7 +77,8 @@ SettingItem StartingCopies() {
 }
 
 SettingItem StartingLanguage() {
-  SettingItem item = Item(1, "Language", nullptr, kLanguageKeywords, kLanguageDisplay, kLanguageValues);
+  SettingItem item =
+      Item(1, "Language", nullptr, kLanguageKeywords, kLanguageDisplay, kLanguageValues);
   for (int i = 0; i < item.nChoiceCount; ++i) item.nEnabled[i] = 1;
   return item;
 }

@@ -22,12 +22,11 @@ void BuildCustomLabelIdentifier(char* pszIdentifier, long lNameLength, long lWid
                                 long lSeconds, long lMicroseconds) {
   // Callers bound the name length and the width to two hex digits; the masks keep every field
   // at its width whatever they are given.
-  std::snprintf(pszIdentifier, kIdentifierLength + 1, "%s%02lX%02lX%03lX%01lX%04lX",
-                kIdentifierMarker, static_cast<unsigned long>(lNameLength) & 0xFFUL,
-                static_cast<unsigned long>(lWidth) & 0xFFUL,
-                static_cast<unsigned long>(lHeight) & 0xFFFUL,
-                static_cast<unsigned long>(lSeconds) & 0xFUL,
-                static_cast<unsigned long>(lMicroseconds) & 0xFFFFUL);
+  std::snprintf(
+      pszIdentifier, kIdentifierLength + 1, "%s%02lX%02lX%03lX%01lX%04lX", kIdentifierMarker,
+      static_cast<unsigned long>(lNameLength) & 0xFFUL, static_cast<unsigned long>(lWidth) & 0xFFUL,
+      static_cast<unsigned long>(lHeight) & 0xFFFUL, static_cast<unsigned long>(lSeconds) & 0xFUL,
+      static_cast<unsigned long>(lMicroseconds) & 0xFFFFUL);
 }
 
 int ReadEntryNameLength(const char* pszMarker) {

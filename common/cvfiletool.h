@@ -29,18 +29,18 @@ inline constexpr int kTypeNone = 3;
 // One setting of the catalogue. The texts and choice arrays are constant; the flags and the four
 // current-state fields change while the tool runs.
 struct SettingItem {
-  int16_t nId;                      // equals the item's position in the table
-  const char* pszKeyName;           // key in the capability and settings files
-  const char* pszOption;            // command-line option, or null (Language)
-  int16_t nChoiceCount;             // 0 for a numeric item
-  const char* const* ppszDisplay;   // description of each choice
-  const char* const* ppszKeyword;   // keyword of each choice (exact, case-sensitive)
-  const uint16_t* pnChoiceValue;    // number of each choice
-  int16_t nEnabled[kMaxChoices];    // 1 when the model allows choice i
-  int16_t nMax;                     // numeric range, inclusive
+  int16_t nId;                     // equals the item's position in the table
+  const char* pszKeyName;          // key in the capability and settings files
+  const char* pszOption;           // command-line option, or null (Language)
+  int16_t nChoiceCount;            // 0 for a numeric item
+  const char* const* ppszDisplay;  // description of each choice
+  const char* const* ppszKeyword;  // keyword of each choice (exact, case-sensitive)
+  const uint16_t* pnChoiceValue;   // number of each choice
+  int16_t nEnabled[kMaxChoices];   // 1 when the model allows choice i
+  int16_t nMax;                    // numeric range, inclusive
   int16_t nMin;
-  int16_t nValue;                   // current number of a numeric item
-  int16_t nIndex;                   // current choice, -1 when none
+  int16_t nValue;  // current number of a numeric item
+  int16_t nIndex;  // current choice, -1 when none
 };
 
 // The catalogue: the model name, the fifteen items and a custom MediaSize value.
@@ -68,20 +68,20 @@ struct CustomMedia {
 struct CustomMediaList {
   CustomMedia* pMedia = nullptr;  // nCount rows, owned
   int32_t nCount = 0;
-  int32_t nSelected = -1;         // row that is the current media size, or -1
+  int32_t nSelected = -1;  // row that is the current media size, or -1
 
   int32_t nCapacity = 0;
-  int32_t nChecked = 0;           // rows before it are in the indexes; after it, appended only
+  int32_t nChecked = 0;  // rows before it are in the indexes; after it, appended only
 
   // The storage behind the rows (custom_media_list.cc).
   struct TextBlock;
-  TextBlock* pTextBlocks = nullptr;    // newest first; each holds many rows' texts
-  char* pTextFree = nullptr;           // first free byte of the newest block
-  size_t nTextFree = 0;                // bytes left there
-  uint32_t* pNameIndex = nullptr;      // nIndexSize slots: row + 1 and a hash tag, 0 when free
+  TextBlock* pTextBlocks = nullptr;      // newest first; each holds many rows' texts
+  char* pTextFree = nullptr;             // first free byte of the newest block
+  size_t nTextFree = 0;                  // bytes left there
+  uint32_t* pNameIndex = nullptr;        // nIndexSize slots: row + 1 and a hash tag, 0 when free
   uint32_t* pIdentifierIndex = nullptr;  // the nIndexSize slots after the names' (one allocation)
-  uint32_t nIndexSize = 0;             // a power of two, at least twice nCount
-  void* pArena = nullptr;              // one mapping holding a long list's reserved rows and texts
+  uint32_t nIndexSize = 0;               // a power of two, at least twice nCount
+  void* pArena = nullptr;  // one mapping holding a long list's reserved rows and texts
   size_t nArenaBytes = 0;
 
   CustomMediaList() = default;

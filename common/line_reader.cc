@@ -1,12 +1,12 @@
 // Reading a settings or capability file line by line from large blocks.
 #include "line_reader.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <new>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 LineReader::~LineReader() {
   if (fd_ >= 0) close(fd_);

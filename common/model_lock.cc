@@ -1,10 +1,10 @@
 // The per-model lock on the inf folder.
 #include "model_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "models.h"
 

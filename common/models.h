@@ -14,7 +14,7 @@ struct ModelEntry {
 
 // All models, in table order.
 inline constexpr ModelEntry kModelTable[] = {
-    {"130", "kx130"}, {"150", "kx150"}, {"170", "kx170"},     {"190", "kx190ps"},
+    {"130", "kx130"}, {"150", "kx150"},  {"170", "kx170"},   {"190", "kx190ps"},
     {"230", "kx230"}, {"250", "kx250e"}, {"270", "kx270ne"},
 };
 

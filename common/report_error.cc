@@ -6,8 +6,9 @@
 namespace {
 
 struct ErrorMessage {
-  const char* pszAfterText;  // follows "Error: " and the caller's text; null when the code takes none
-  const char* pszFixed;      // printed when there is no text, or the code takes none
+  const char*
+      pszAfterText;      // follows "Error: " and the caller's text; null when the code takes none
+  const char* pszFixed;  // printed when there is no text, or the code takes none
 };
 
 // Indexed by code - 1. Codes 6 to 8 always want a text; without one their text and its blank
@@ -18,10 +19,8 @@ constexpr ErrorMessage kMessages[] = {
     {nullptr, "Error: exception handling !!\n"},
     {nullptr, "Error: section not found !!\n"},
     {nullptr, "Error: invalid printer name at rc-file !!\n"},
-    {" :invalid format found in paperinf !!\n",
-     "Error: invalid format found in paperinf !!\n"},
-    {": paper info not found in paperinf !!\n",
-     "Error: paper info not found in paperinf !!\n"},
+    {" :invalid format found in paperinf !!\n", "Error: invalid format found in paperinf !!\n"},
+    {": paper info not found in paperinf !!\n", "Error: paper info not found in paperinf !!\n"},
     {": this model is not supported !!\n", "Error: this model is not supported !!\n"},
     {nullptr, "Error: memory allocation failed !!\n"},
     {nullptr, "Error: error occurred at print phase !!\n"},

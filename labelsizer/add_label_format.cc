@@ -1,8 +1,8 @@
 // Adding a custom label format: a new identifier, registration through the companion program,
 // and one line in each of the capability file, the paper table and the imaging-area table.
+#include <sys/time.h>
 #include <cstring>
 #include <string>
-#include <sys/time.h>
 
 #include "label_tool.h"
 #include "models.h"
@@ -30,8 +30,8 @@ int PaperTableLengthDots(int64_t lHeight) {
   return static_cast<int>(static_cast<double>(lHeight - 6) / kMillimetresPerInch * kDotsPerInch);
 }
 
-int FormatPaperTableLine(char* pszBuf, size_t nSize, const char* pszIdentifier,
-                         const char* pszName, int64_t lWidth, int64_t lHeight) {
+int FormatPaperTableLine(char* pszBuf, size_t nSize, const char* pszIdentifier, const char* pszName,
+                         int64_t lWidth, int64_t lHeight) {
   return std::snprintf(pszBuf, nSize, "%s/%s:\t%d\t%d\n", pszIdentifier, pszName,
                        PaperTableWidthDots(lWidth), PaperTableLengthDots(lHeight));
 }
@@ -40,7 +40,8 @@ int FormatImagingAreaLine(char* pszBuf, size_t nSize, const char* pszIdentifier,
                           int64_t lHeight) {
   const double left = lWidth == kWidthWithOwnNumbers ? kLeftEdge54 : kLeftEdge;
   const double right = static_cast<double>(lWidth) / kMillimetresPerInch * kPointsPerInch - left;
-  const double upper = static_cast<double>(lHeight) / kMillimetresPerInch * kPointsPerInch - kLowerEdge;
+  const double upper =
+      static_cast<double>(lHeight) / kMillimetresPerInch * kPointsPerInch - kLowerEdge;
   return std::snprintf(pszBuf, nSize, "%s:\t%.2f\t%.2f\t%.2f\t%.2f\n", pszIdentifier, left,
                        kLowerEdge, right, upper);
 }
@@ -56,17 +57,18 @@ int AddLabelFormat(PaperToolArgs args) {
   const std::string companion = ModelPath(kCompanionPathTemplate, args.szModel);
   const std::string width = std::to_string(args.lWidth);
   const std::string height = std::to_string(args.lHeight);
-  const char* const arguments[] = {"-P", args.szPrinter,    "-n",       args.szLabelName,
-                                   "-w", width.c_str(),     "-h",       height.c_str(),
-                                   "-specid", identifier,   "-show",    "1"};
+  const char* const arguments[] = {"-P",      args.szPrinter, "-n",    args.szLabelName,
+                                   "-w",      width.c_str(),  "-h",    height.c_str(),
+                                   "-specid", identifier,     "-show", "1"};
   if (!RunCompanionProgram(companion.c_str(), arguments)) return kLabelCompanionFailed;
 
   // Width is at most 255 and the name 32 characters: every line fits with room to spare, and the
   // height's dots and points were bounded when the command line was read.
   char entry[kPathBufferSize];
   std::snprintf(entry, sizeof entry, "%s/%s\n", identifier, args.szLabelName);
-  if (RewriteModelFile(&args, kCapabilityPathTemplate,
-                       {.match = kCustomTapeHeader, .edit = RewriteEdit::kInsertAfter, .text = entry}) != 0)
+  if (RewriteModelFile(
+          &args, kCapabilityPathTemplate,
+          {.match = kCustomTapeHeader, .edit = RewriteEdit::kInsertAfter, .text = entry}) != 0)
     return kLabelFileFailed;
 
   char paperLine[kPathBufferSize];

@@ -1,7 +1,7 @@
 // Starts the companion program that registers label formats with the print system.
-#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
 #include <vector>
 
 #include "label_tool.h"

@@ -40,8 +40,8 @@ int DeleteLabelFormat(PaperToolArgs args, int* pnError) {
   char capabilityId[kIdentifierLength + 1];
   const int inCapability = LookUp(&args, kCapabilityPathTemplate, capabilityId, pnError);
   if (inCapability <= 0) return inCapability < 0 ? kLabelFileFailed : kLabelNotFound;
-  const RewriteRule dropFromCapability = {.match = std::string_view(capabilityId, kIdentifierLength),
-                                          .edit = RewriteEdit::kDrop};
+  const RewriteRule dropFromCapability = {
+      .match = std::string_view(capabilityId, kIdentifierLength), .edit = RewriteEdit::kDrop};
   char paperId[kIdentifierLength + 1];
   const int inPaper = LookUp(&args, kPaperTablePathTemplate, paperId, pnError);
   if (inPaper < 0) return kLabelFileFailed;
@@ -55,9 +55,12 @@ int DeleteLabelFormat(PaperToolArgs args, int* pnError) {
   // delete cut short by a failure or a crash is completed by running it again.
   const std::string_view found(paperId, kIdentifierLength);
   if (!Rewrite(&args, kSettingsPathTemplate,
-               {.match = found, .edit = RewriteEdit::kReplace, .text = kMediaFallbackLine}, pnError) ||
-      !Rewrite(&args, kImagingAreaPathTemplate, {.match = found, .edit = RewriteEdit::kDrop}, pnError) ||
-      !Rewrite(&args, kPaperTablePathTemplate, {.match = found, .edit = RewriteEdit::kDrop}, pnError) ||
+               {.match = found, .edit = RewriteEdit::kReplace, .text = kMediaFallbackLine},
+               pnError) ||
+      !Rewrite(&args, kImagingAreaPathTemplate, {.match = found, .edit = RewriteEdit::kDrop},
+               pnError) ||
+      !Rewrite(&args, kPaperTablePathTemplate, {.match = found, .edit = RewriteEdit::kDrop},
+               pnError) ||
       !Rewrite(&args, kCapabilityPathTemplate, dropFromCapability, pnError))
     return kLabelFileFailed;
   return kLabelDone;

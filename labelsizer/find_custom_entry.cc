@@ -1,10 +1,10 @@
 // Looks up a custom label format's identifier by its name in one of the model's files.
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 #include "label_tool.h"
 #include "line_blocks.h"

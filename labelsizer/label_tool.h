@@ -12,18 +12,18 @@
 
 class NewFile;
 
-inline constexpr int kPathBufferSize = 1024;  // paths, the model id and the printer name
+inline constexpr int kPathBufferSize = 1024;    // paths, the model id and the printer name
 inline constexpr int64_t kMaxLabelWidth = 255;  // the identifier holds the width in two hex digits
 inline constexpr int kMaxNumberText = 32;       // longest width or height text accepted
 
 // The command line of one run. Each operation gets its own copy and may build paths in szPath.
 struct PaperToolArgs {
-  char szPath[kPathBufferSize];           // working path of the file being edited
-  char szModel[kPathBufferSize];          // model id, from the program name
-  char szPrinter[kPathBufferSize];        // "-P" value
-  char szLabelName[kCustomNameMax + 1];   // "-n" or "-d" value, 1 to 32 characters
-  int64_t lWidth;                         // "-w" value in millimetres, 1 to 255
-  int64_t lHeight;                        // "-h" value in millimetres, > 0
+  char szPath[kPathBufferSize];          // working path of the file being edited
+  char szModel[kPathBufferSize];         // model id, from the program name
+  char szPrinter[kPathBufferSize];       // "-P" value
+  char szLabelName[kCustomNameMax + 1];  // "-n" or "-d" value, 1 to 32 characters
+  int64_t lWidth;                        // "-w" value in millimetres, 1 to 255
+  int64_t lHeight;                       // "-h" value in millimetres, > 0
 };
 
 enum class PaperToolAction { kUsage, kAdd, kDelete };
@@ -31,7 +31,7 @@ enum class PaperToolAction { kUsage, kAdd, kDelete };
 // Results of AddLabelFormat and DeleteLabelFormat.
 inline constexpr int kLabelDone = 0;
 inline constexpr int kLabelNotFound = 1;
-inline constexpr int kLabelFileFailed = -1;       // errno tells why
+inline constexpr int kLabelFileFailed = -1;  // errno tells why
 inline constexpr int kLabelCompanionFailed = -2;
 
 // Reads the option pairs of argv[1..] into *pArgs (szModel is left as the caller set it) and
@@ -65,8 +65,8 @@ int FindCustomEntry(const char* pszPath, const char* pszName, char* pszIdentifie
 // The paper table line and the imaging-area line of a format.
 int PaperTableWidthDots(int64_t lWidth);
 int PaperTableLengthDots(int64_t lHeight);
-int FormatPaperTableLine(char* pszBuf, size_t nSize, const char* pszIdentifier,
-                         const char* pszName, int64_t lWidth, int64_t lHeight);
+int FormatPaperTableLine(char* pszBuf, size_t nSize, const char* pszIdentifier, const char* pszName,
+                         int64_t lWidth, int64_t lHeight);
 int FormatImagingAreaLine(char* pszBuf, size_t nSize, const char* pszIdentifier, int64_t lWidth,
                           int64_t lHeight);
 

@@ -15,7 +15,8 @@ int LineBlockReader::Next(std::string_view* pLines) {
       // Everything up to the last newline is whole lines; at the end of the file, so is the rest.
       const auto* last = static_cast<const char*>(memrchr(start, '\n', available));
       if (last || end_of_file_) {
-        const size_t length = last && !end_of_file_ ? static_cast<size_t>(last - start) + 1 : available;
+        const size_t length =
+            last && !end_of_file_ ? static_cast<size_t>(last - start) + 1 : available;
         begin_ += length;
         *pLines = std::string_view(start, length);
         return 1;

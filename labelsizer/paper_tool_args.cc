@@ -117,7 +117,8 @@ PaperToolAction ParsePaperToolArgs(int argc, char** argv, PaperToolArgs* pArgs) 
 
   if (!flags.nPrinter) return PaperToolAction::kUsage;
   if (flags.nName && flags.nDelete) return PaperToolAction::kUsage;
-  if (flags.nName) return flags.nWidth && flags.nHeight ? PaperToolAction::kAdd : PaperToolAction::kUsage;
+  if (flags.nName)
+    return flags.nWidth && flags.nHeight ? PaperToolAction::kAdd : PaperToolAction::kUsage;
   if (flags.nDelete) return PaperToolAction::kDelete;
   return PaperToolAction::kUsage;
 }

@@ -1,13 +1,13 @@
 // The rewrite procedure by which every edit of a model file is made: the file is streamed into a
 // fresh copy beside it, the lines that hold the match edited on the way, and the finished copy
 // replaces the file in one rename.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "durable_file.h"
 #include "label_tool.h"
@@ -29,11 +29,12 @@ int Fail(int error) {
 bool EditLines(std::string_view lines, const RewriteRule& rule, NewFile* pCopy) {
   size_t copied = 0;  // lines before this offset are written (or dropped)
   while (copied < lines.size()) {
-    const auto* hit = static_cast<const char*>(memmem(lines.data() + copied, lines.size() - copied,
-                                                      rule.match.data(), rule.match.size()));
+    const auto* hit = static_cast<const char*>(
+        memmem(lines.data() + copied, lines.size() - copied, rule.match.data(), rule.match.size()));
     if (!hit) break;
     const size_t at = static_cast<size_t>(hit - lines.data());
-    const auto* before = static_cast<const char*>(memrchr(lines.data() + copied, '\n', at - copied));
+    const auto* before =
+        static_cast<const char*>(memrchr(lines.data() + copied, '\n', at - copied));
     const size_t start = before ? static_cast<size_t>(before - lines.data()) + 1 : copied;
     const size_t newline = lines.find('\n', at);  // the match's own last character, or after it
     const size_t end = newline == std::string_view::npos ? lines.size() : newline + 1;
@@ -83,7 +84,8 @@ int RewriteFile(const char* pszPath, const RewriteRule& rule) {
   int readError = 0;
   bool written = true;
   const size_t newline = rule.match.find('\n');
-  if (rule.match.empty() || (newline != std::string_view::npos && newline + 1 < rule.match.size())) {
+  if (rule.match.empty() ||
+      (newline != std::string_view::npos && newline + 1 < rule.match.size())) {
     written = copy.CopyFrom(in);
   } else {
     LineBlockReader reader(in);

@@ -29,13 +29,15 @@ void ShowPaperToolUsage(PaperToolArgs args) {
   const char* printer = ExamplePrinterName(model);
   std::printf("===========================\n");
   std::printf(" LPRng Paper Size Tool (%s)\t%s\n", kVersion, kNotice);
-  std::printf(" Usage: labelsizer_xxxx -P KX-xxxx Printer Name [-n add a Lable Format Name (<=%d "
-              "bytes) -w Media Width(unit:mm) -h Media Height(unit:mm)]/[-d delete Lable Format "
-              "Name]\n",
-              kCustomNameMax);
+  std::printf(
+      " Usage: labelsizer_xxxx -P KX-xxxx Printer Name [-n add a Lable Format Name (<=%d "
+      "bytes) -w Media Width(unit:mm) -h Media Height(unit:mm)]/[-d delete Lable Format "
+      "Name]\n",
+      kCustomNameMax);
   std::printf(" For example:\n");
-  std::printf(" 1. Add a new Label Format with \"New Label Format\" name and 29mm width and 70mm "
-              "length:\n");
+  std::printf(
+      " 1. Add a new Label Format with \"New Label Format\" name and 29mm width and 70mm "
+      "length:\n");
   std::printf("\t\"labelsizer_%s -P %s -n New\\ Label\\ Format -w 29 -h 70\" [enter]\n\n", model,
               printer);
   std::printf(" 2. Remove the Label Format with \"New Label Format\" name:\n");

@@ -11,16 +11,16 @@
 // Exit status: 0 done (also when nothing of that name was registered), 1 the list cannot be
 // read or replaced, 2 a malformed command line. With "-show 1" one line on standard error says
 // what was done; standard output is never written.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 #include "durable_file.h"
@@ -78,8 +78,8 @@ bool IsShowFlag(const char* pszText) {
 // Accepts exactly the two argument lists of the label format tool.
 bool ParseRequest(int argc, char** argv, Request* pRequest) {
   auto is = [&](int i, const char* pszWord) { return std::strcmp(argv[i], pszWord) == 0; };
-  if (argc == 13 && is(1, "-P") && is(3, "-n") && is(5, "-w") && is(7, "-h") &&
-      is(9, "-specid") && is(11, "-show")) {
+  if (argc == 13 && is(1, "-P") && is(3, "-n") && is(5, "-w") && is(7, "-h") && is(9, "-specid") &&
+      is(11, "-show")) {
     *pRequest = {true, argv[2], argv[4], argv[6], argv[8], argv[10], is(12, "1")};
     return argv[2][0] && argv[4][0] && IsMillimetres(argv[6]) && IsMillimetres(argv[8]) &&
            IsIdentifier(argv[10]) && IsShowFlag(argv[12]);
@@ -94,10 +94,14 @@ bool ParseRequest(int argc, char** argv, Request* pRequest) {
 std::string Escape(std::string_view text) {
   std::string escaped;
   for (char c : text) {
-    if (c == '\\') escaped += "\\\\";
-    else if (c == '\t') escaped += "\\t";
-    else if (c == '\n') escaped += "\\n";
-    else escaped += c;
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '\t')
+      escaped += "\\t";
+    else if (c == '\n')
+      escaped += "\\n";
+    else
+      escaped += c;
   }
   return escaped;
 }
@@ -107,8 +111,10 @@ std::string OwnFolder(const char* pszArgv0) {
   std::string path;
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length > 0) path.assign(buffer, static_cast<size_t>(length));
-  else if (pszArgv0 && std::strchr(pszArgv0, '/')) path = pszArgv0;
+  if (length > 0)
+    path.assign(buffer, static_cast<size_t>(length));
+  else if (pszArgv0 && std::strchr(pszArgv0, '/'))
+    path = pszArgv0;
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -183,14 +189,17 @@ int main(int argc, char** argv) {
   } else {
     std::vector<std::string> kept;
     for (std::string& line : lines) {
-      if (NameField(line) == name) ++removed;
-      else kept.push_back(std::move(line));
+      if (NameField(line) == name)
+        ++removed;
+      else
+        kept.push_back(std::move(line));
     }
     lines.swap(kept);
   }
 
   if ((request.bAdd || removed > 0) && !WriteList(folder, listPath, lines)) {
-    std::fprintf(stderr, "mediareg: cannot update %s: %s\n", listPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "mediareg: cannot update %s: %s\n", listPath.c_str(),
+                 std::strerror(errno));
     return kExitFailed;
   }
   if (request.bShow) {
@@ -199,8 +208,8 @@ int main(int argc, char** argv) {
                    request.pszIdentifier, name.c_str(), request.pszWidth, request.pszHeight,
                    printer.c_str());
     else
-      std::fprintf(stderr, "mediareg: removed %zu format(s) named \"%s\" for printer %s\n",
-                   removed, name.c_str(), printer.c_str());
+      std::fprintf(stderr, "mediareg: removed %zu format(s) named \"%s\" for printer %s\n", removed,
+                   name.c_str(), printer.c_str());
   }
   return 0;
 }

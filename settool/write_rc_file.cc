@@ -4,11 +4,11 @@
 // until the new one is in place. The new content goes to a fresh file "<path>.new" in the same
 // folder, is synced to disk and renamed over the settings path, so the path never goes missing
 // and never holds a partial file, whatever happens to the run.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "durable_file.h"
 #include "settings_tool.h"
@@ -68,8 +68,8 @@ int WriteRcFile(const char* pszPath) {
 
   // A fixed name, so that a run cut short leaves nothing the next run does not clean up.
   NewFile file;
-  const bool written = file.CreateReplacing(path + kNewFileSuffix) &&
-                       file.Write(SettingsText()) && file.CommitTo(path);
+  const bool written = file.CreateReplacing(path + kNewFileSuffix) && file.Write(SettingsText()) &&
+                       file.CommitTo(path);
   unlink(backup.c_str());
   if (!written) return static_cast<int>(ReportError(1, pszPath));
   return 0;

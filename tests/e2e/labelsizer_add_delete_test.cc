@@ -1,8 +1,8 @@
 // Adding and deleting custom label formats with the built tool, a recording companion double and
 // the model's four files, compared byte for byte.
+#include <unistd.h>
 #include <regex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,8 +19,7 @@ const std::string kCapability =
     "[CustomTape]\n"
     "CvL0D1D03E73C90/Address Small\n"
     "CvL0A170280D41E/Cable Flag\n";
-const std::string kSettingsHead =
-    "[kx230]\nCopies=1\nCutAtEnd=ON\nFeed=3\n";
+const std::string kSettingsHead = "[kx230]\nCopies=1\nCutAtEnd=ON\nFeed=3\n";
 const std::string kSettingsTail = "Collate=OFF\n";
 
 std::string Settings(const std::string& mediaSize) {
@@ -49,8 +48,8 @@ class LabelSizerAddDelete : public ::testing::Test {
 
   // Inodes of the four files: a file that was rewritten has a new one.
   std::vector<ino_t> Inodes() const {
-    return {InodeOf(files_.Capability()), InodeOf(files_.Settings()),
-            InodeOf(files_.PaperTable()), InodeOf(files_.ImagingArea())};
+    return {InodeOf(files_.Capability()), InodeOf(files_.Settings()), InodeOf(files_.PaperTable()),
+            InodeOf(files_.ImagingArea())};
   }
 
   const ModelFiles files_{CV_TEST_ROOT, "kx230"};
@@ -67,13 +66,14 @@ TEST_F(LabelSizerAddDelete, AddRecordsTheFormatInEveryFile) {
   const ModelSnapshot after = Snapshot(files_);
   const std::string id = IdentifierOf(after.capability, "New Label Format");
   EXPECT_TRUE(std::regex_match(id, std::regex("CvL101D046[0-9A-F]{5}"))) << id;
-  EXPECT_EQ(after, (ModelSnapshot{
-                       ReplaceOnce(kCapability, "[CustomTape]\n",
-                                   "[CustomTape]\n" + id + "/New Label Format\n"),
-                       Settings("62x29"),
-                       kPaperTable + id + "/New Label Format:\t306\t754\n",
-                       kImagingArea + id + ":\t4.32\t8.40\t77.76\t189.72\n",
-                   }));
+  EXPECT_EQ(
+      after,
+      (ModelSnapshot{
+          ReplaceOnce(kCapability, "[CustomTape]\n", "[CustomTape]\n" + id + "/New Label Format\n"),
+          Settings("62x29"),
+          kPaperTable + id + "/New Label Format:\t306\t754\n",
+          kImagingArea + id + ":\t4.32\t8.40\t77.76\t189.72\n",
+      }));
   EXPECT_EQ(CompanionCalls(files_), DeleteCall("KX230", "New Label Format") +
                                         AddCall("KX230", "New Label Format", 29, 70, id));
   EXPECT_EQ(InodeOf(files_.Settings()), settingsInode);  // found nothing to delete
@@ -92,15 +92,15 @@ TEST_F(LabelSizerAddDelete, AddingAnExistingNameReplacesTheOldFormat) {
   const ModelSnapshot after = Snapshot(files_);
   const std::string id = IdentifierOf(after.capability, "Cable Flag");
   EXPECT_TRUE(std::regex_match(id, std::regex("CvL0A3E064[0-9A-F]{5}"))) << id;
-  EXPECT_EQ(after,
-            (ModelSnapshot{
-                ReplaceOnce(WithoutLinesHolding(kCapability, "CvL0A170280D41E"), "[CustomTape]\n",
-                            "[CustomTape]\n" + id + "/Cable Flag\n"),
-                Settings("29x90"),
-                WithoutLinesHolding(kPaperTable, "CvL0A170280D41E") + id + "/Cable Flag:\t695\t1108\n",
-                WithoutLinesHolding(kImagingArea, "CvL0A170280D41E") + id +
-                    ":\t4.32\t8.40\t171.16\t274.63\n",
-            }));
+  EXPECT_EQ(after, (ModelSnapshot{
+                       ReplaceOnce(WithoutLinesHolding(kCapability, "CvL0A170280D41E"),
+                                   "[CustomTape]\n", "[CustomTape]\n" + id + "/Cable Flag\n"),
+                       Settings("29x90"),
+                       WithoutLinesHolding(kPaperTable, "CvL0A170280D41E") + id +
+                           "/Cable Flag:\t695\t1108\n",
+                       WithoutLinesHolding(kImagingArea, "CvL0A170280D41E") + id +
+                           ":\t4.32\t8.40\t171.16\t274.63\n",
+                   }));
   EXPECT_EQ(CompanionCalls(files_),
             DeleteCall("KX230", "Cable Flag") + AddCall("KX230", "Cable Flag", 62, 100, id));
 }
@@ -162,8 +162,7 @@ TEST_F(LabelSizerAddDelete, PaperTableIdentifierDecidesForTheLaterFiles) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(Snapshot(files_), (ModelSnapshot{
                                   WithoutLinesHolding(kCapability, "CvL0A170280D41E"),
-                                  Settings("29x90"),
-                                  WithoutLinesHolding(paper, "CvL0A1702801111"),
+                                  Settings("29x90"), WithoutLinesHolding(paper, "CvL0A1702801111"),
                                   kImagingArea,  // keeps the capability file's identifier
                               }));
 }
@@ -181,8 +180,8 @@ TEST_F(LabelSizerAddDelete, HandMadeFilesKeepTheirShape) {
   ASSERT_EQ(id.size(), 15u) << added;
   const std::string entry = id + "/" + name + "\n";
   EXPECT_EQ(added, (ModelSnapshot{
-                       "[CustomTape]\n" + entry + "CvL0D1D03E73C90/Address Small\n# [CustomTape] copy\n" +
-                           entry + "last",
+                       "[CustomTape]\n" + entry +
+                           "CvL0D1D03E73C90/Address Small\n# [CustomTape] copy\n" + entry + "last",
                        Settings("62x29"),
                        "29x90:\t306\t990" + id + "/" + name + ":\t590\t-58\n",
                        "29x90:\t4.32" + id + ":\t5.76\t8.40\t147.08\t-5.57\n",
@@ -193,7 +192,10 @@ TEST_F(LabelSizerAddDelete, HandMadeFilesKeepTheirShape) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(Snapshot(files_), (ModelSnapshot{
-                                  capability, Settings("62x29"), "", "",
+                                  capability,
+                                  Settings("62x29"),
+                                  "",
+                                  "",
                               }));
 }
 
@@ -222,8 +224,14 @@ TEST_F(LabelSizerAddDelete, CompanionFailures) {
   };
   const FailureCase cases[] = {
       {"delete refused", {"-P", "KX230", "-d", "Cable Flag"}, "all", 255},
-      {"add refused at its delete step", {"-P", "KX230", "-n", "Cable Flag", "-w", "9", "-h", "9"}, "all", 255},
-      {"add refused at its add step", {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, "add", 255},
+      {"add refused at its delete step",
+       {"-P", "KX230", "-n", "Cable Flag", "-w", "9", "-h", "9"},
+       "all",
+       255},
+      {"add refused at its add step",
+       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"},
+       "add",
+       255},
       {"delete without companion", {"-P", "KX230", "-d", "Cable Flag"}, "none", 255},
       {"add without companion", {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, "none", 255},
   };
@@ -270,21 +278,49 @@ TEST_F(LabelSizerAddDelete, MissingFiles) {
     std::vector<bool> rewritten;
   };
   const MissingCase cases[] = {
-      {"delete, no capability file", {.capability = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 0, "Not found 'Cable Flag'\n", {false, false, false, false}},
-      {"delete, no paper table", {.paper = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 0, "Not found 'Cable Flag'\n", {true, false, false, false}},
+      {"delete, no capability file",
+       {.capability = "<missing>"},
+       {"-P", "KX230", "-d", "Cable Flag"},
+       0,
+       "Not found 'Cable Flag'\n",
+       {false, false, false, false}},
+      {"delete, no paper table",
+       {.paper = "<missing>"},
+       {"-P", "KX230", "-d", "Cable Flag"},
+       0,
+       "Not found 'Cable Flag'\n",
+       {true, false, false, false}},
       // The capability file is rewritten last: a failed delete leaves the format findable.
-      {"delete, no settings file", {.settings = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {false, false, false, false}},
-      {"delete, no imaging-area table", {.imaging = "<missing>"},
-       {"-P", "KX230", "-d", "Cable Flag"}, 255, missingText, {false, true, false, false}},
-      {"add, no capability file", {.capability = "<missing>"},
-       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, 255, "", {false, false, false, false}},
-      {"add, no paper table", {.paper = "<missing>"},
-       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, 255, "", {true, false, false, false}},
-      {"add, no imaging-area table", {.imaging = "<missing>"},
-       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"}, 255, "", {true, false, true, false}},
+      {"delete, no settings file",
+       {.settings = "<missing>"},
+       {"-P", "KX230", "-d", "Cable Flag"},
+       255,
+       missingText,
+       {false, false, false, false}},
+      {"delete, no imaging-area table",
+       {.imaging = "<missing>"},
+       {"-P", "KX230", "-d", "Cable Flag"},
+       255,
+       missingText,
+       {false, true, false, false}},
+      {"add, no capability file",
+       {.capability = "<missing>"},
+       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"},
+       255,
+       "",
+       {false, false, false, false}},
+      {"add, no paper table",
+       {.paper = "<missing>"},
+       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"},
+       255,
+       "",
+       {true, false, false, false}},
+      {"add, no imaging-area table",
+       {.imaging = "<missing>"},
+       {"-P", "KX230", "-n", "New", "-w", "9", "-h", "9"},
+       255,
+       "",
+       {true, false, true, false}},
   };
   for (const MissingCase& c : cases) {
     Lay(c.laid);

@@ -33,8 +33,8 @@ TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
       {"labelsizer_kx250e", "kx250e", "KX250E"},
       {"labelsizer_kx270ne", "kx270ne", "KX270NE"},
       {"/opt/driver/kx230/lpd/labelsizer", "kx230", "KX230"},  // token in the folder part
-      {"labelsizer_270_130", "kx130", ""},                    // earlier in the order of trial
-      {"labelsizer_190_170", "kx170", ""},                    // 170 before 190 for this tool
+      {"labelsizer_270_130", "kx130", ""},                     // earlier in the order of trial
+      {"labelsizer_190_170", "kx170", ""},                     // 170 before 190 for this tool
       {"labelsizer_250_230", "kx230", "KX230"},
   };
   for (const UsageCase& c : cases) {

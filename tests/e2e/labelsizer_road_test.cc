@@ -88,8 +88,8 @@ TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
       while (!go.load()) std::this_thread::yield();
-      results[i] = RunLabelSizer(
-          {"-P", "KX230", "-n", names[i], "-w", std::to_string(10 + i), "-h", "40"});
+      results[i] =
+          RunLabelSizer({"-P", "KX230", "-n", names[i], "-w", std::to_string(10 + i), "-h", "40"});
     });
   }
   go = true;
@@ -132,8 +132,8 @@ TEST(LabelSizerRoad, StandInCompanionRecordsAndRemovesTheFormat) {
   ASSERT_EQ(id.size(), 15u);
   EXPECT_EQ(result.err,
             "mediareg: removed 0 format(s) named \"New Label Format\" for printer KX230\n"
-            "mediareg: registered " + id +
-                " \"New Label Format\" (29 x 70 mm) for printer KX230\n");
+            "mediareg: registered " +
+                id + " \"New Label Format\" (29 x 70 mm) for printer KX230\n");
   EXPECT_EQ(ReadFileOrDie(list), id + "\tNew Label Format\t29\t70\tKX230\n");
 
   result = RunLabelSizer({"-P", "KX230", "-d", "New Label Format"});
@@ -172,9 +172,9 @@ TEST(LabelSizerRoad, StandInCompanionRefusesMalformedArguments) {
   EXPECT_FALSE(FileExists(files.Folder() + "/lpd/mediareg.list"));
 
   // Quiet with "-show 0"; fields with tabs or newlines keep the list one format a line.
-  ProcessResult result = RunProcess(
-      files.Companion(), "mediareg",
-      {"-P", "Printer\tWith\nOdd\\Name", "-n", "A", "-w", "29", "-h", "70", "-specid", id, "-show", "0"});
+  ProcessResult result = RunProcess(files.Companion(), "mediareg",
+                                    {"-P", "Printer\tWith\nOdd\\Name", "-n", "A", "-w", "29", "-h",
+                                     "70", "-specid", id, "-show", "0"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileOrDie(files.Folder() + "/lpd/mediareg.list"),

@@ -328,7 +328,8 @@ TEST_F(SettoolEntryTest, LongCustomLabelListing) {
     if (row % 500 == 7) {
       capability += std::string(id) + "/Label000000\n";  // a repeated name
     } else if (row % 500 == 9) {
-      capability += "CvL0B1D04600000/Other" + std::to_string(row).substr(0, 6) + "\n";  // repeated identifier
+      capability +=
+          "CvL0B1D04600000/Other" + std::to_string(row).substr(0, 6) + "\n";  // repeated identifier
     } else {
       capability += std::string(id) + "/" + name + "\n";
       names.push_back(name);

@@ -13,6 +13,7 @@
 //   read:  each read of a model file fails with EIO, with the same expectations as "fail".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -23,7 +24,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "label_tool_fixture.h"
@@ -65,26 +65,54 @@ struct WritePath {
 };
 
 const WritePath kPaths[] = {
-    {"SettingsCopies", Tool::kSettool, Change::kCopies, {"-P", "KX230", "-copy", "5"}, false, false},
-    {"SettingsCopiesBackupCopied", Tool::kSettool, Change::kCopies, {"-P", "KX230", "-copy", "5"},
-     false, true},
-    {"SettingsCopiesRcFile", Tool::kSettool, Change::kCopies, {"-P", "KX230", "-copy", "5"}, true,
+    {"SettingsCopies",
+     Tool::kSettool,
+     Change::kCopies,
+     {"-P", "KX230", "-copy", "5"},
+     false,
      false},
-    {"LabelAdd", Tool::kLabelSizer, Change::kAdd,
-     {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"}, false, false},
-    {"LabelDeleteSelected", Tool::kLabelSizer, Change::kDeleteSelected,
-     {"-P", "KX230", "-d", "Address Small"}, false, false},
-    {"LabelDeleteOther", Tool::kLabelSizer, Change::kDeleteOther,
-     {"-P", "KX230", "-d", "Cable Flag"}, false, false},
+    {"SettingsCopiesBackupCopied",
+     Tool::kSettool,
+     Change::kCopies,
+     {"-P", "KX230", "-copy", "5"},
+     false,
+     true},
+    {"SettingsCopiesRcFile",
+     Tool::kSettool,
+     Change::kCopies,
+     {"-P", "KX230", "-copy", "5"},
+     true,
+     false},
+    {"LabelAdd",
+     Tool::kLabelSizer,
+     Change::kAdd,
+     {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
+     false,
+     false},
+    {"LabelDeleteSelected",
+     Tool::kLabelSizer,
+     Change::kDeleteSelected,
+     {"-P", "KX230", "-d", "Address Small"},
+     false,
+     false},
+    {"LabelDeleteOther",
+     Tool::kLabelSizer,
+     Change::kDeleteOther,
+     {"-P", "KX230", "-d", "Cable Flag"},
+     false,
+     false},
 };
 
 enum class Mode { kCrash, kFail, kReadFail };
 
 const char* ModeName(Mode mode) {
   switch (mode) {
-    case Mode::kCrash: return "crash";
-    case Mode::kFail: return "fail";
-    case Mode::kReadFail: return "read-fail";
+    case Mode::kCrash:
+      return "crash";
+    case Mode::kFail:
+      return "fail";
+    case Mode::kReadFail:
+      return "read-fail";
   }
   return "";
 }
@@ -97,26 +125,40 @@ void PrintTo(Mode mode, std::ostream* out) { *out << ModeName(mode); }
 // The error a real failure of each kind of call would give.
 int ErrorFor(CallKind kind) {
   switch (kind) {
-    case CallKind::kOpen: return EACCES;
-    case CallKind::kRead: return EIO;
-    case CallKind::kWrite: return ENOSPC;
-    case CallKind::kSync: return EIO;
-    case CallKind::kModeChange: return EPERM;
-    case CallKind::kClose: return EIO;
-    case CallKind::kRename: return EXDEV;
-    case CallKind::kLink: return EXDEV;
-    case CallKind::kUnlink: return EACCES;
+    case CallKind::kOpen:
+      return EACCES;
+    case CallKind::kRead:
+      return EIO;
+    case CallKind::kWrite:
+      return ENOSPC;
+    case CallKind::kSync:
+      return EIO;
+    case CallKind::kModeChange:
+      return EPERM;
+    case CallKind::kClose:
+      return EIO;
+    case CallKind::kRename:
+      return EXDEV;
+    case CallKind::kLink:
+      return EXDEV;
+    case CallKind::kUnlink:
+      return EACCES;
   }
   return EIO;
 }
 
 const char* ErrorName(int error) {
   switch (error) {
-    case EACCES: return "EACCES";
-    case EIO: return "EIO";
-    case ENOSPC: return "ENOSPC";
-    case EPERM: return "EPERM";
-    case EXDEV: return "EXDEV";
+    case EACCES:
+      return "EACCES";
+    case EIO:
+      return "EIO";
+    case ENOSPC:
+      return "ENOSPC";
+    case EPERM:
+      return "EPERM";
+    case EXDEV:
+      return "EXDEV";
   }
   return "EIO";
 }
@@ -149,7 +191,9 @@ const Tolerance kTolerated[] = {
     // In a freshly laid folder the only removal of the backup that finds one is the last.
     {"removal of the settings backup once the new settings file is in place",
      "the new settings stand; the next run replaces the stale backup and removes it",
-     [](const FileCall& c) { return c.kind == CallKind::kUnlink && c.succeeded && EndsWith(c.path, ".old"); },
+     [](const FileCall& c) {
+       return c.kind == CallKind::kUnlink && c.succeeded && EndsWith(c.path, ".old");
+     },
      true},
 };
 
@@ -167,7 +211,8 @@ using Files = std::map<std::string, std::string>;  // path -> content ("<missing
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -263,7 +308,8 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
                         "[CustomTape]\n" + std::string(kIdPlaceholder) + "/" + kNewName + "\n");
         files[model_.PaperTable()] =
             kPaperTable + kIdPlaceholder + "/" + kNewName + ":\t306\t754\n";
-        files[model_.ImagingArea()] = kImagingArea + kIdPlaceholder + ":\t4.32\t8.40\t77.76\t189.72\n";
+        files[model_.ImagingArea()] =
+            kImagingArea + kIdPlaceholder + ":\t4.32\t8.40\t77.76\t189.72\n";
         break;
       case Change::kDeleteSelected:
       case Change::kDeleteOther: {
@@ -311,7 +357,9 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     const Files old = OldFiles(), now = NewFiles(), current = CurrentFiles();
     for (const auto& [path, content] : current)
       EXPECT_TRUE(content == old.at(path) || content == now.at(path))
-          << context << "\n" << path << " is neither old nor new:\n" << content;
+          << context << "\n"
+          << path << " is neither old nor new:\n"
+          << content;
   }
 
   // A run that reports a failure has left the file it failed on as it was: the settings tool
@@ -351,7 +399,8 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   // Runs the path under strace, writing its log to `log`, with the given injections on top of
   // those the path always makes.
   ProcessResult RunTraced(const std::string& log, const std::string& injection) const {
-    std::vector<std::string> args = {"-o", log, "-y", "-e", std::string("trace=") + kTracedSyscalls};
+    std::vector<std::string> args = {"-o", log, "-y", "-e",
+                                     std::string("trace=") + kTracedSyscalls};
     if (Path().linkRefused) args.insert(args.end(), {"-e", "inject=link,linkat:error=EXDEV"});
     if (!injection.empty()) args.insert(args.end(), {"-e", "inject=" + injection});
     args.push_back("--");
@@ -389,7 +438,8 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     if (Path().tool == Tool::kSettool) {
       EXPECT_EQ(result.status, 1) << context << "\n" << result.err;
       EXPECT_EQ(result.out, "") << context;
-      EXPECT_EQ(result.err, "Error: " + SettoolFailurePath(calls, index) + " :cannot open file !!\n")
+      EXPECT_EQ(result.err,
+                "Error: " + SettoolFailurePath(calls, index) + " :cannot open file !!\n")
           << context;
       return;
     }
@@ -429,9 +479,10 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     const Files old = OldFiles();
     for (const auto& [path, content] : NewFiles()) {
       if (content == old.at(path)) continue;
-      EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const FileCall& c) {
-        return c.kind == CallKind::kRename && c.target == path;
-      })) << "no rename onto " << path << " recorded";
+      EXPECT_TRUE(std::any_of(
+          calls.begin(), calls.end(),
+          [&](const FileCall& c) { return c.kind == CallKind::kRename && c.target == path; }))
+          << "no rename onto " << path << " recorded";
     }
     return calls;
   }
@@ -477,16 +528,17 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
 
     const int error = ErrorFor(call.kind);
     const std::string context = Describe(call, std::string("failing with ") + ErrorName(error));
-    const ProcessResult result = RunTraced(log, call.syscall + ":error=" + ErrorName(error) +
-                                                    ":when=" + std::to_string(call.ordinal));
+    const ProcessResult result = RunTraced(
+        log, call.syscall + ":error=" + ErrorName(error) + ":when=" + std::to_string(call.ordinal));
     const TraceLog trace = ReadLog(log);
-    EXPECT_TRUE(std::any_of(trace.calls.begin(), trace.calls.end(), [&](const TracedCall& c) {
-      return c.injected && SameCall(c, call);
-    })) << context << "\nthe failure went into another call";
+    EXPECT_TRUE(std::any_of(trace.calls.begin(), trace.calls.end(),
+                            [&](const TracedCall& c) { return c.injected && SameCall(c, call); }))
+        << context << "\nthe failure went into another call";
 
     if (const Tolerance* tolerance = ToleranceFor(call)) {
       ++tolerated;
-      const std::string why = context + " (tolerated: " + tolerance->call + ": " + tolerance->reason + ")";
+      const std::string why =
+          context + " (tolerated: " + tolerance->call + ": " + tolerance->reason + ")";
       ExpectSuccess(result, why);
       if (!tolerance->leavesBackup) {
         ExpectNewFiles(why);
@@ -513,19 +565,22 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
   std::cout << "\n";
   RecordProperty("calls_tried", tried);
   RecordProperty("calls_tolerated", tolerated);
-  // Every path reads its files and changes at least one: a mode that tried nothing recorded wrongly.
+  // Every path reads its files and changes at least one: a mode that tried nothing recorded
+  // wrongly.
   EXPECT_GT(tried, 0) << "no calls recorded for this mode";
 }
 
 std::string TestName(const testing::TestParamInfo<std::tuple<int, Mode>>& info) {
   const Mode mode = std::get<1>(info.param);
-  return std::string(kPaths[std::get<0>(info.param)].name) +
-         (mode == Mode::kCrash ? "_Crash" : mode == Mode::kFail ? "_Fail" : "_ReadFail");
+  return std::string(kPaths[std::get<0>(info.param)].name) + (mode == Mode::kCrash  ? "_Crash"
+                                                              : mode == Mode::kFail ? "_Fail"
+                                                                                    : "_ReadFail");
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, FaultInjectionTest,
                          testing::Combine(testing::Range(0, static_cast<int>(std::size(kPaths))),
-                                          testing::Values(Mode::kCrash, Mode::kFail, Mode::kReadFail)),
+                                          testing::Values(Mode::kCrash, Mode::kFail,
+                                                          Mode::kReadFail)),
                          TestName);
 
 }  // namespace

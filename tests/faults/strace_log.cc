@@ -17,7 +17,7 @@ struct SyscallShape {
   int dirArg;         // the folder descriptor that a relative pathArg starts from
   int targetArg;      // the second path of a rename or link
   int targetDirArg;
-  int flagsArg;       // the open flags
+  int flagsArg;  // the open flags
 };
 
 constexpr SyscallShape kShapes[] = {
@@ -87,7 +87,8 @@ std::vector<std::string> SplitArguments(const std::string& line, size_t start, s
     } else if (c == '(' || c == '[' || c == '{') {
       ++depth;
     } else if (c == '<' && !current.empty() &&
-               (std::isdigit(static_cast<unsigned char>(current.back())) || current.back() == 'D')) {
+               (std::isdigit(static_cast<unsigned char>(current.back())) ||
+                current.back() == 'D')) {
       // A descriptor's path: "4</a/b>" or "AT_FDCWD</a>". Taken whole, commas and all.
       const size_t close = line.find('>', i);
       if (close == std::string::npos) break;
@@ -168,7 +169,8 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 // The paths a call acts on, without the bookkeeping of FileCallsIn.
-void PathsOf(const TracedCall& call, const SyscallShape& shape, std::string* path, std::string* target) {
+void PathsOf(const TracedCall& call, const SyscallShape& shape, std::string* path,
+             std::string* target) {
   *path = shape.descriptorArg >= 0 && shape.descriptorArg < static_cast<int>(call.args.size())
               ? DescriptorPath(call.args[shape.descriptorArg])
               : PathArgument(call, shape.pathArg, shape.dirArg);
@@ -189,7 +191,8 @@ TraceLog ParseTraceLog(const std::string& text) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("+++ killed by SIGKILL", 0) == 0) log.killed = true;
     const size_t open = line.find('(');
-    if (open == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) continue;
+    if (open == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0)
+      continue;
     TracedCall call;
     call.name = line.substr(0, open);
     size_t end = 0;
@@ -231,22 +234,28 @@ std::vector<FileCall> FileCallsIn(const TraceLog& log, const std::vector<std::st
     file.kind = shape->kind;
     file.succeeded = !call.result.empty() && call.result[0] != '-' && call.result[0] != '?';
     file.spawnsBefore = spawns;
-    file.line = call.name + "(" + [&] {
-      std::string joined;
-      for (const std::string& arg : call.args) joined += (joined.empty() ? "" : ", ") + arg;
-      return joined;
-    }() + ") = " + call.result;
+    file.line = call.name + "(" +
+                [&] {
+                  std::string joined;
+                  for (const std::string& arg : call.args)
+                    joined += (joined.empty() ? "" : ", ") + arg;
+                  return joined;
+                }() +
+                ") = " + call.result;
     PathsOf(call, *shape, &file.path, &file.target);
 
-    const int fd = shape->descriptorArg >= 0 && shape->descriptorArg < static_cast<int>(call.args.size())
-                       ? DescriptorNumber(call.args[shape->descriptorArg])
-                       : -1;
+    const int fd =
+        shape->descriptorArg >= 0 && shape->descriptorArg < static_cast<int>(call.args.size())
+            ? DescriptorNumber(call.args[shape->descriptorArg])
+            : -1;
     if (shape->kind == CallKind::kOpen) {
-      const std::string flags = shape->flagsArg >= 0 && shape->flagsArg < static_cast<int>(call.args.size())
-                                    ? call.args[shape->flagsArg]
-                                    : "O_WRONLY|O_CREAT|O_TRUNC";  // creat
+      const std::string flags =
+          shape->flagsArg >= 0 && shape->flagsArg < static_cast<int>(call.args.size())
+              ? call.args[shape->flagsArg]
+              : "O_WRONLY|O_CREAT|O_TRUNC";  // creat
       Descriptor opened;
-      for (std::string_view flag : kWritingOpenFlags) opened.written = opened.written || Holds(flags, flag);
+      for (std::string_view flag : kWritingOpenFlags)
+        opened.written = opened.written || Holds(flags, flag);
       opened.folder = Holds(flags, "O_DIRECTORY");
       const int result = DescriptorNumber(call.result);
       if (result >= 0) descriptors[result] = opened;

@@ -39,8 +39,8 @@ struct FileCall {
   std::string syscall;  // for strace's inject=
   int ordinal = 0;      // 1-based among the process's calls of that system call: inject's when=
   CallKind kind = CallKind::kOpen;
-  std::string path;     // the file or folder it acts on
-  std::string target;   // the new name of a rename or link
+  std::string path;                // the file or folder it acts on
+  std::string target;              // the new name of a rename or link
   bool onFolder = false;           // it acts on a folder (an O_DIRECTORY open or such a descriptor)
   bool writtenDescriptor = false;  // a close of a descriptor opened for writing
   bool forLock = false;            // a folder open whose descriptor is then locked (flock)

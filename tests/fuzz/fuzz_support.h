@@ -108,8 +108,8 @@ inline std::vector<std::string> SplitFields(const uint8_t* data, size_t size,
   if (input.empty()) return fields;
   size_t start = 0;
   for (;;) {
-    const size_t nul = fields.size() + 1 < maxFields ? input.find('\0', start)
-                                                     : std::string_view::npos;
+    const size_t nul =
+        fields.size() + 1 < maxFields ? input.find('\0', start) : std::string_view::npos;
     if (nul == std::string_view::npos) {
       fields.emplace_back(input.substr(start));
       return fields;

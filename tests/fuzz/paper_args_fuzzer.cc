@@ -32,8 +32,10 @@ void CheckMillimetres(const std::string& word) {
   int64_t expected = 0;
   const bool accepted = ParseLabelMillimetres(word.c_str(), &value);
   fuzz::Check(accepted == ExpectedMillimetres(word, &expected), "millimetre text judged wrongly");
-  if (accepted) fuzz::Check(value == expected, "millimetre value read wrongly");
-  else fuzz::Check(value == -7, "value stored for a refused text");
+  if (accepted)
+    fuzz::Check(value == expected, "millimetre value read wrongly");
+  else
+    fuzz::Check(value == -7, "value stored for a refused text");
 }
 
 // The value of the last pair whose option has this second character, or null.
@@ -49,9 +51,9 @@ void CheckAction(PaperToolAction action, const PaperToolArgs& args,
   if (action == PaperToolAction::kUsage) return;
   fuzz::Check(words.size() % 2 == 0, "an add or delete from an unpaired argument list");
   for (size_t i = 0; i < words.size(); i += 2)
-    fuzz::Check(words[i].size() >= 2 && words[i][0] == '-' &&
-                    std::strchr("Pndwh", words[i][1]) != nullptr,
-                "an unknown option was accepted");
+    fuzz::Check(
+        words[i].size() >= 2 && words[i][0] == '-' && std::strchr("Pndwh", words[i][1]) != nullptr,
+        "an unknown option was accepted");
 
   const std::string* printer = LastValue(words, 'P');
   fuzz::Check(printer && *printer == args.szPrinter && !printer->empty(),

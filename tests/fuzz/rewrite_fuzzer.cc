@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                   (status.st_mode & 07777) == 0666,
               "rewritten file is no plain file of mode 0666");
-  fuzz::Check(FolderNames(fuzz::ScratchFolder::Path()) == expectedNames, "a copy or another file was left");
+  fuzz::Check(FolderNames(fuzz::ScratchFolder::Path()) == expectedNames,
+              "a copy or another file was left");
   fuzz::Check(fuzz::ReadWholeFile(victimPath) == victimContent, "written through a planted link");
 
   CheckLookup(path, rewritten, name);

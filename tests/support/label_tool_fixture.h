@@ -2,10 +2,10 @@
 // prints, what the companion double should have been called with, and the model's files.
 #pragma once
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "companion_double.h"
@@ -42,8 +42,11 @@ inline ModelSnapshot Snapshot(const ModelFiles& files) {
 }
 
 inline std::ostream& operator<<(std::ostream& out, const ModelSnapshot& s) {
-  return out << "\n--- capability\n" << s.capability << "--- settings\n" << s.settings
-             << "--- paper\n" << s.paper << "--- imaging\n" << s.imaging;
+  return out << "\n--- capability\n"
+             << s.capability << "--- settings\n"
+             << s.settings << "--- paper\n"
+             << s.paper << "--- imaging\n"
+             << s.imaging;
 }
 
 // Names left in the model's inf folder that end in ".$$$" (copies that were not cleaned up).
@@ -51,7 +54,8 @@ inline std::vector<std::string> LeftoverCopies(const ModelFiles& files) {
   std::vector<std::string> leftovers;
   for (const auto& entry : std::filesystem::directory_iterator(files.InfFolder())) {
     const std::string name = entry.path().filename().string();
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".$$$") == 0) leftovers.push_back(name);
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".$$$") == 0)
+      leftovers.push_back(name);
   }
   return leftovers;
 }
@@ -82,10 +86,13 @@ inline std::string LabelSizerUsage(const std::string& modelId, const std::string
          " For example:\n"
          " 1. Add a new Label Format with \"New Label Format\" name and 29mm width and 70mm "
          "length:\n"
-         "\t\"labelsizer_" + modelId + " -P " + printer +
+         "\t\"labelsizer_" +
+         modelId + " -P " + printer +
          " -n New\\ Label\\ Format -w 29 -h 70\" [enter]\n\n"
          " 2. Remove the Label Format with \"New Label Format\" name:\n"
-         "\t\"labelsizer_" + modelId + " -P " + printer + " -d New\\ Label\\ Format\" [enter]\n\n"
+         "\t\"labelsizer_" +
+         modelId + " -P " + printer +
+         " -d New\\ Label\\ Format\" [enter]\n\n"
          "===========================\n";
 }
 
@@ -105,7 +112,8 @@ inline std::string AddCall(const std::string& printer, const std::string& name, 
 inline std::string IdentifierOf(const std::string& capability, const std::string& name) {
   std::istringstream lines(capability);
   for (std::string line; std::getline(lines, line);)
-    if (line.size() == 16 + name.size() && line[15] == '/' && line.compare(16, name.size(), name) == 0)
+    if (line.size() == 16 + name.size() && line[15] == '/' &&
+        line.compare(16, name.size(), name) == 0)
       return line.substr(0, 15);
   return "";
 }

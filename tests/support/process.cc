@@ -1,14 +1,14 @@
 // Child process runner for the end-to-end tests.
 #include "process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -23,7 +23,8 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
   for (char** e = environ; *e; ++e) {
     const std::string inherited = *e;
     const size_t equals = inherited.find('=');
-    const std::string name = equals == std::string::npos ? inherited : inherited.substr(0, equals + 1);
+    const std::string name =
+        equals == std::string::npos ? inherited : inherited.substr(0, equals + 1);
     bool replaced = false;
     for (const std::string& given : options.env) replaced = replaced || given.rfind(name, 0) == 0;
     if (!replaced) envStrings.push_back(inherited);
@@ -47,7 +48,8 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
     if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(127);
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                   static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     execve(executable.c_str(), argv.data(), envp.data());

@@ -65,12 +65,14 @@ TEST(LabelSizerArgs, EveryFaultShowsTheUsageText) {
       {"width text of 33 characters",
        {"-P", "KX230", "-n", "A", "-w", std::string(31, '0') + "29", "-h", "70"}},
       {"width above 255", {"-P", "KX230", "-n", "A", "-w", "256", "-h", "70"}},
-      {"width wrapping to 29 in 32 bits", {"-P", "KX230", "-n", "A", "-w", "4294967325", "-h", "70"}},
+      {"width wrapping to 29 in 32 bits",
+       {"-P", "KX230", "-n", "A", "-w", "4294967325", "-h", "70"}},
       {"height 0", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "0"}},
       {"height beyond 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "2147483648"}},
       {"height wrapping to 70 in 32 bits",
        {"-P", "KX230", "-n", "A", "-w", "29", "-h", "4294967366"}},
-      {"height of twenty digits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "99999999999999999999"}},
+      {"height of twenty digits",
+       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "99999999999999999999"}},
       {"height whose dots pass 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "183000000"}},
       {"delete with width 0", {"-P", "KX230", "-d", "A", "-w", "0"}},
       {"delete with width above 255", {"-P", "KX230", "-d", "A", "-w", "300"}},
@@ -106,7 +108,8 @@ TEST(LabelSizerArgs, OptionsAreKnownByTheirFirstTwoCharacters) {
 }
 
 TEST(LabelSizerArgs, ALaterValueReplacesTheEarlierOneWhole) {
-  ParseOutcome outcome = Parse({"-P", "A-much-longer-printer", "-d", "Long name", "-P", "B", "-d", "C"});
+  ParseOutcome outcome =
+      Parse({"-P", "A-much-longer-printer", "-d", "Long name", "-P", "B", "-d", "C"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
   EXPECT_STREQ(outcome.args.szPrinter, "B");
   EXPECT_STREQ(outcome.args.szLabelName, "C");
@@ -131,10 +134,11 @@ TEST(LabelSizerArgs, NumbersAreReadLikeAtol) {
     int64_t value;
   };
   const NumberCase cases[] = {
-      {"29", 29},   {"29mm", 29},       {"  29", 29},
-      {"\t\n29", 29}, {"+29", 29},      {"029", 29},
-      {"1", 1},     {"2147483647", 2147483647}, {"7 8", 7},
-      {"00000000000000000000000000000029", 29},  // 32 characters
+      {"29", 29},   {"29mm", 29},
+      {"  29", 29}, {"\t\n29", 29},
+      {"+29", 29},  {"029", 29},
+      {"1", 1},     {"2147483647", 2147483647},
+      {"7 8", 7},   {"00000000000000000000000000000029", 29},  // 32 characters
   };
   for (const NumberCase& c : cases) {
     int64_t value = -1;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "label_tool.h"
@@ -118,8 +118,9 @@ TEST_F(LabelSizerBlocks, RewritesEditExactlyTheLinesThatHoldTheMatch) {
     ASSERT_NE(expected, content + "appended\n");
 
     WriteFileOrDie(path_, content);
-    ASSERT_EQ(RewriteFile(path_.c_str(), {.match = kTarget, .edit = rule.edit, .text = rule.text,
-                                          .append = "appended\n"}),
+    ASSERT_EQ(RewriteFile(
+                  path_.c_str(),
+                  {.match = kTarget, .edit = rule.edit, .text = rule.text, .append = "appended\n"}),
               0)
         << std::strerror(errno);
     EXPECT_EQ(ReadFileOrDie(path_), expected) << static_cast<int>(rule.edit);
@@ -148,8 +149,8 @@ TEST_F(LabelSizerBlocks, AMatchHoldsANewlineOnlyAtItsEnd) {
     EXPECT_EQ(ReadFileOrDie(path_), c.after) << c.match;
   }
   WriteFileOrDie(path_, "a\nbx\nc\n");
-  ASSERT_EQ(RewriteFile(path_.c_str(), {.match = "x\n", .edit = RewriteEdit::kInsertAfter,
-                                        .text = "NEW\n"}),
+  ASSERT_EQ(RewriteFile(path_.c_str(),
+                        {.match = "x\n", .edit = RewriteEdit::kInsertAfter, .text = "NEW\n"}),
             0);
   EXPECT_EQ(ReadFileOrDie(path_), "a\nbx\nNEW\nc\n");
 }

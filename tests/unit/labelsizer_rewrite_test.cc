@@ -1,12 +1,12 @@
 // The rewrite procedure that makes every edit of the label format tool, its line reader, and the
 // start of the companion program.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -51,32 +51,47 @@ TEST_F(LabelSizerRewrite, EditsLinesAndKeepsAllOthersByteForByte) {
        "[SelectionItem]\nx=1\n[CustomTape]\nA/a\n#[CustomTape] again\n",
        {.match = "[CustomTape]", .edit = RewriteEdit::kInsertAfter, .text = "NEW/n\n"},
        "[SelectionItem]\nx=1\n[CustomTape]\nNEW/n\nA/a\n#[CustomTape] again\nNEW/n\n"},
-      {"no header: unchanged", "[SelectionItem]\nx=1",
+      {"no header: unchanged",
+       "[SelectionItem]\nx=1",
        {.match = "[CustomTape]", .edit = RewriteEdit::kInsertAfter, .text = "NEW/n\n"},
        "[SelectionItem]\nx=1"},
-      {"header as last line without newline", "[CustomTape]",
+      {"header as last line without newline",
+       "[CustomTape]",
        {.match = "[CustomTape]", .edit = RewriteEdit::kInsertAfter, .text = "NEW/n\n"},
        "[CustomTape]NEW/n\n"},
       {"drop every line holding the identifier",
        "keep\nCvL-ID/a\nkeep too\nx CvL-ID:\t1\t2\nCvL-ID",
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, "keep\nkeep too\n"},
-      {"replace every line holding the identifier", "[kx230]\nMediaSize=CvL-ID\nFeed=3\n",
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       "keep\nkeep too\n"},
+      {"replace every line holding the identifier",
+       "[kx230]\nMediaSize=CvL-ID\nFeed=3\n",
        {.match = "CvL-ID", .edit = RewriteEdit::kReplace, .text = "MediaSize=29x90\n"},
        "[kx230]\nMediaSize=29x90\nFeed=3\n"},
-      {"append after a last line without newline", "17x54:\t165\t566",
-       {.append = "CvL-ID/a:\t1\t2\n"}, "17x54:\t165\t566CvL-ID/a:\t1\t2\n"},
+      {"append after a last line without newline",
+       "17x54:\t165\t566",
+       {.append = "CvL-ID/a:\t1\t2\n"},
+       "17x54:\t165\t566CvL-ID/a:\t1\t2\n"},
       {"append to an empty file", "", {.append = "CvL-ID:\t1\n"}, "CvL-ID:\t1\n"},
-      {"long lines copied whole", longLine + hugeLine + "end",
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, longLine + hugeLine + "end"},
-      {"identifier far into a long line", longLine + std::string(3000, 'x') + "CvL-ID\n" + "z\n",
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, longLine + "z\n"},
+      {"long lines copied whole",
+       longLine + hugeLine + "end",
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       longLine + hugeLine + "end"},
+      {"identifier far into a long line",
+       longLine + std::string(3000, 'x') + "CvL-ID\n" + "z\n",
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       longLine + "z\n"},
       {"identifier across the 1024-byte mark",
        std::string(1020, 'x') + "CvL-ID\n" + "z\n",
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, "z\n"},
-      {"lines with NUL bytes", withNul + std::string("keep\0me\n", 8),
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, std::string("keep\0me\n", 8)},
-      {"carriage returns are ordinary", "a\r\nCvL-ID\r\nb\r\n",
-       {.match = "CvL-ID", .edit = RewriteEdit::kDrop}, "a\r\nb\r\n"},
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       "z\n"},
+      {"lines with NUL bytes",
+       withNul + std::string("keep\0me\n", 8),
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       std::string("keep\0me\n", 8)},
+      {"carriage returns are ordinary",
+       "a\r\nCvL-ID\r\nb\r\n",
+       {.match = "CvL-ID", .edit = RewriteEdit::kDrop},
+       "a\r\nb\r\n"},
   };
   for (const RewriteCase& c : cases) {
     WriteFileOrDie(path_, c.before);
@@ -188,8 +203,8 @@ class LabelSizerCompanion : public ::testing::Test {
 };
 
 TEST_F(LabelSizerCompanion, ArgumentsArriveAsGivenWithoutAShell) {
-  const std::string program =
-      Script("record", "for a in \"$0\" \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + calls_ + "\n");
+  const std::string program = Script(
+      "record", "for a in \"$0\" \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + calls_ + "\n");
   const char* const arguments[] = {"-P", "KX 230", "-n", "$HOME *;`x`", "-w", "29", "-show", "1"};
   EXPECT_TRUE(RunCompanionProgram(program.c_str(), arguments));
   EXPECT_EQ(ReadFileOrDie(calls_), "[" + program +

@@ -61,8 +61,7 @@ TEST_F(LineReaderTest, GivesWhatReadLineGives) {
       {"one character over a piece", piece + "q\nnext\n"},
       {"the 1,100-character line of the settings file", std::string(1100, 'k') + "\n[x]\n"},
       {"three pieces and no newline", piece + piece + "tail"},
-      {"NUL ends the text, the line still ends at its newline",
-       std::string("ab\0cd\nef\n", 9)},
+      {"NUL ends the text, the line still ends at its newline", std::string("ab\0cd\nef\n", 9)},
       {"NUL in the second piece of a long line", piece + std::string("x\0y\nz\n", 6)},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.content), ReadLinePieces(c.content)) << c.what;

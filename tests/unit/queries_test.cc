@@ -42,14 +42,12 @@ TEST_F(QueriesTest, ItemValueAsText) {
       {"halftone one byte short", [] {}, kHalftone, 16, -1, nullptr},
       {"halftone third choice", [] { Item(kHalftone).nIndex = 2; }, kHalftone, 64, 0, "Dither"},
       {"language is fixed but answers", [] {}, kLanguage, 64, 0, "LANG_USA"},
-      {"language last choice", [] { Item(kLanguage).nIndex = 2; }, kLanguage, 64, 0,
-       "LANG_OTHER"},
+      {"language last choice", [] { Item(kLanguage).nIndex = 2; }, kLanguage, 64, 0, "LANG_OTHER"},
       {"quality long description", [] { Item(kQuality).nIndex = 1; }, kQuality, 64, 0,
        "Give priority to print quality"},
       {"forbidden choice still answers", [] { Item(kMediaSize).nIndex = 10; }, kMediaSize, 64, 0,
        "62mmx29mm"},
-      {"custom media selected", [] { Item(kMediaSize).nIndex = -1; }, kMediaSize, 64, -1,
-       nullptr},
+      {"custom media selected", [] { Item(kMediaSize).nIndex = -1; }, kMediaSize, 64, -1, nullptr},
       {"choice index past the last", [] { Item(kMediaSize).nIndex = 39; }, kMediaSize, 64, -1,
        nullptr},
       {"no description array", [] { Item(kHalftone).ppszDisplay = nullptr; }, kHalftone, 64, -1,
@@ -66,8 +64,8 @@ TEST_F(QueriesTest, ItemValueAsText) {
       {"negative value", [] { SetRange(kBrightness, -10, 10, -5); }, kBrightness, 64, 0, "-5"},
       {"smallest value fits", [] { SetRange(kBrightness, -32768, 0, -32768); }, kBrightness, 8, 0,
        "-32768"},
-      {"smallest value one short", [] { SetRange(kBrightness, -32768, 0, -32768); }, kBrightness,
-       7, -1, nullptr},
+      {"smallest value one short", [] { SetRange(kBrightness, -32768, 0, -32768); }, kBrightness, 7,
+       -1, nullptr},
       // Sizes of 1 or less hold nothing, not even a one-character text.
       {"zero with nSize 3", [] {}, kBrightness, 3, 0, "0"},
       {"zero with nSize 1", [] {}, kBrightness, 1, -1, nullptr},
@@ -89,7 +87,8 @@ TEST_F(QueriesTest, ItemValueAsText) {
       EXPECT_STREQ(buffer, c.text);
       // Nothing is written behind the terminator.
       const size_t end = std::strlen(c.text) + 1;
-      EXPECT_EQ(std::string(buffer + end, sizeof buffer - end), std::string(sizeof buffer - end, '#'));
+      EXPECT_EQ(std::string(buffer + end, sizeof buffer - end),
+                std::string(sizeof buffer - end, '#'));
     } else {
       EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'))
           << "buffer must stay untouched";
@@ -294,8 +293,8 @@ TEST(IsValueInListTest, Table) {
       {4, "5", "{5}", 0},
   };
   for (const InListCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << ", value '" << c.value << "', list '"
-                                    << c.list << "'");
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << ", value '" << c.value << "', list '" << c.list << "'");
     auto list = FreshCopy(c.list);
     EXPECT_EQ(IsValueInList(c.type, c.value, list.get()), c.expected);
   }
@@ -319,9 +318,21 @@ TEST(IsValueInListTest, WhatTheCallLeavesInTheList) {
     const char* value;
     std::string after;
   } cases[] = {
-      {1, "12", std::string("{1\0" "10\0" "15\0", 10)},  // every entry examined
-      {1, "5", std::string("{1\0" "10\0" "15}", 10)},    // stops at the first entry
-      {1, "15", std::string("{1\0" "10\0" "15\0", 10)},
+      {1, "12",
+       std::string("{1\0"
+                   "10\0"
+                   "15\0",
+                   10)},  // every entry examined
+      {1, "5",
+       std::string("{1\0"
+                   "10\0"
+                   "15}",
+                   10)},  // stops at the first entry
+      {1, "15",
+       std::string("{1\0"
+                   "10\0"
+                   "15\0",
+                   10)},
       {0, "15", untouched},
       {2, "15", untouched},
       {3, "15", untouched},

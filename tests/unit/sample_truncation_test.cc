@@ -168,7 +168,8 @@ TEST_P(SampleTruncationTest, EveryCutReadsLikeItsCompleteLines) {
     for (const std::string& name : names_)
       EXPECT_NE(whole.find("] [" + name + "]\n"), std::string::npos) << "not loaded: " << name;
     for (const std::string& name : names_)
-      EXPECT_EQ(whole.find("lookup " + name + ": none\n"), std::string::npos) << "not found: " << name;
+      EXPECT_EQ(whole.find("lookup " + name + ": none\n"), std::string::npos)
+          << "not found: " << name;
   }
   EXPECT_NE(whole.find(std::string("lookup ") + kAbsentName + ": none\n"), std::string::npos);
 }
@@ -177,7 +178,9 @@ TEST_P(SampleTruncationTest, EveryCutReadsLikeItsCompleteLines) {
 std::string TestName(const testing::TestParamInfo<std::string>& info) {
   std::string name = fs::path(info.param).parent_path().parent_path().string() + "_" +
                      fs::path(info.param).filename().string();
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
   return name;
 }
 

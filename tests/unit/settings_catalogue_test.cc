@@ -139,7 +139,7 @@ TEST_F(SettingsCatalogueTest, SelectChoiceNeedsAnEnabledExactKeyword) {
   } cases[] = {
       {kMediaSize, "29X1", 0, 16}, {kMediaSize, "29x1", -1, 5},   {kMediaSize, "29x90", -2, -1},
       {kMediaSize, "", -1, 5},     {kMediaSize, "62x29 ", -1, 5}, {kCollate, "ON", 0, 1},
-      {kCollate, "on", -1, 5}, {kCollate, "OFF", -2, -1}, {kCopies, "1", -1, 5},
+      {kCollate, "on", -1, 5},     {kCollate, "OFF", -2, -1},     {kCopies, "1", -1, 5},
       {kFeed, "OFF", -1, 5},
   };
   for (const auto& c : cases) {

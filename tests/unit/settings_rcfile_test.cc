@@ -126,7 +126,6 @@ class SettingsReadRcFileTest : public testing::Test {
     return result;
   }
 
-
   std::string folder_;
   std::string err_;
 };
