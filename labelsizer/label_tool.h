@@ -1,4 +1,4 @@
-// The label format tool's operations: argument parsing, the usage text, adding and deleting a
+// The label tool's operations: argument parsing, the usage text, adding and deleting a
 // custom label format, and the pieces they share (entry lookup, file rewrite, companion start).
 #pragma once
 
@@ -71,6 +71,12 @@ int FormatImagingAreaLine(char* pszBuf, size_t nSize, const char* pszIdentifier,
                           int64_t lHeight);
 
 // ---- Rewrite procedure ----
+//
+// Every edit of a model file goes through RewriteFile below: the file is read as blocks of whole
+// lines (line_blocks.h), the lines holding the rule's match are edited on the way into a new copy
+// (NewFile), and the finished copy replaces the file. WriteAll writes the appended text.
+// ReadRawLine reads a single line from a stream, for a caller that wants one line at a time; the
+// tool's own lookups and rewrites read blocks instead.
 
 // A line buffer that grows to hold the longest line read; lines are never cut.
 struct RawLine {
@@ -125,5 +131,5 @@ int RewriteFile(const char* pszPath, const RewriteRule& rule);
 // standard streams, and waits for it. True only when it ran and exited with status 0.
 bool RunCompanionProgram(const char* pszProgram, std::span<const char* const> arguments);
 
-// The whole run of the label format tool; returns the exit status (0 or -1).
-int RunPaperTool(int argc, char** argv);
+// The whole run of the label tool; returns the exit status (0 or -1).
+int RunLabelTool(int argc, char** argv);

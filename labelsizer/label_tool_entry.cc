@@ -1,4 +1,4 @@
-// The label format tool's entry: finds the model from the program name, reads the option pairs,
+// The label tool's entry: finds the model from the program name, reads the option pairs,
 // runs the delete or the delete-then-add, and turns the result into output and exit status.
 #include <cstring>
 
@@ -28,7 +28,7 @@ int FinishDelete(int nResult, int nError, const PaperToolArgs& args) {
 
 }  // namespace
 
-int RunPaperTool(int argc, char** argv) {
+int RunLabelTool(int argc, char** argv) {
   const char* programName = argc > 0 && argv[0] ? argv[0] : "";
   const char* modelId = FindModelId(programName, kLabelToolTrialOrder);
   if (!modelId) {

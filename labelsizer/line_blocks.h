@@ -21,7 +21,7 @@ class LineBlockReader {
   int Next(std::string_view* pLines);
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = size_t{64} * 1024;
 
   int fd_;
   bool end_of_file_ = false;

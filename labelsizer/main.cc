@@ -1,4 +1,4 @@
 // labelsizer: adds and deletes a printer model's custom label formats.
 #include "label_tool.h"
 
-int main(int argc, char** argv) { return RunPaperTool(argc, argv); }
+int main(int argc, char** argv) { return RunLabelTool(argc, argv); }

@@ -1,4 +1,4 @@
-// Paths of the model files that the label format tool edits.
+// Paths of the model files that the label tool edits.
 #include <cerrno>
 #include <cstring>
 #include <string>

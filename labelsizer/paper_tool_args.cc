@@ -1,4 +1,4 @@
-// The label format tool's command line: option pairs into a PaperToolArgs record, and the choice
+// The label tool's command line: option pairs into a PaperToolArgs record, and the choice
 // between adding, deleting and the usage text.
 #include <cstring>
 

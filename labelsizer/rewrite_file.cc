@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kCopySuffix[] = ".$$$";
 
-// Keeps the first error of the rewrite and hands it back through errno.
+// Hands the rewrite's error back through errno (EIO when none was recorded) and fails.
 int Fail(int error) {
   errno = error != 0 ? error : EIO;
   return kLabelFileFailed;

@@ -1,4 +1,4 @@
-// The label format tool's usage text.
+// The label tool's usage text.
 #include <cstring>
 
 #include "label_tool.h"
