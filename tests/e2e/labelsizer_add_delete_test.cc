@@ -78,7 +78,7 @@ TEST_F(LabelSizerAddDelete, AddRecordsTheFormatInEveryFile) {
                                         AddCall("KX230", "New Label Format", 29, 70, id));
   EXPECT_EQ(InodeOf(files_.Settings()), settingsInode);  // found nothing to delete
   for (const std::string& path : {files_.Capability(), files_.PaperTable(), files_.ImagingArea()})
-    EXPECT_EQ(ModeOf(path), 0666u) << path;
+    EXPECT_EQ(FileMode(path), 0666u) << path;
   EXPECT_TRUE(LeftoverCopies(files_).empty());
 }
 

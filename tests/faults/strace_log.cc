@@ -243,6 +243,8 @@ std::vector<FileCall> FileCallsIn(const TraceLog& log, const std::vector<std::st
                 }() +
                 ") = " + call.result;
     PathsOf(call, *shape, &file.path, &file.target);
+    if (call.name == "copy_file_range" && !call.args.empty())
+      file.source = DescriptorPath(call.args[0]);
 
     const int fd =
         shape->descriptorArg >= 0 && shape->descriptorArg < static_cast<int>(call.args.size())

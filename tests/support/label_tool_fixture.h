@@ -66,11 +66,6 @@ inline ino_t InodeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-inline mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
 inline ProcessResult RunLabelSizer(const std::vector<std::string>& args,
                                    const std::string& programName = "labelsizer_kx230",
                                    const ProcessOptions& options = {}) {

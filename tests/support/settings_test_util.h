@@ -3,10 +3,8 @@
 // can use it without a build change.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -75,14 +73,4 @@ std::string CaptureStream(Fn write) {
   std::string text(data, size);
   std::free(data);
   return text;
-}
-
-// The names of the entries of a folder, sorted; for checking that nothing was left behind.
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }

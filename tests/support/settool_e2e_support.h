@@ -55,12 +55,6 @@ inline Snapshot TakeSnapshot(const std::string& folder) {
   return snapshot;
 }
 
-inline unsigned FileMode(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777u;
-}
-
 using SettingValues = std::map<std::string, std::string>;
 
 // A settings file as the tool writes it: the section line, then the 14 settings in the writer's

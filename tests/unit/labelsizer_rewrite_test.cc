@@ -29,12 +29,6 @@ class LabelSizerRewrite : public ::testing::Test {
   const std::string copy_ = path_ + ".$$$";
 };
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
 struct RewriteCase {
   const char* what;
   std::string before;
@@ -98,7 +92,7 @@ TEST_F(LabelSizerRewrite, EditsLinesAndKeepsAllOthersByteForByte) {
     chmod(path_.c_str(), 0600);
     ASSERT_EQ(RewriteFile(path_.c_str(), c.rule), 0) << c.what << ": " << std::strerror(errno);
     EXPECT_EQ(ReadFileOrDie(path_), c.after) << c.what;
-    EXPECT_EQ(ModeOf(path_), 0666u) << c.what;
+    EXPECT_EQ(FileMode(path_), 0666u) << c.what;
     EXPECT_FALSE(FileExists(copy_)) << c.what;
   }
 }
