@@ -1,4 +1,4 @@
-// The label format tool as a user starts it: model from the program name, usage text, and
+// The label tool as a user starts it: model from the program name, usage text, and
 // command lines that must change nothing.
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace {
 
-class LabelSizerEntry : public ::testing::Test {
+class LabelToolEntry : public ::testing::Test {
  protected:
   void SetUp() override {
     files_.LaySample(CV_SAMPLES_DIR);
@@ -18,7 +18,7 @@ class LabelSizerEntry : public ::testing::Test {
   const ModelFiles files_{CV_TEST_ROOT, "kx230"};
 };
 
-TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
+TEST_F(LabelToolEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
   struct UsageCase {
     const char* programName;
     const char* modelId;
@@ -40,7 +40,7 @@ TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
   for (const UsageCase& c : cases) {
     const ProcessResult result = RunLabelSizer({}, c.programName);
     EXPECT_EQ(result.status, 0) << c.programName;
-    EXPECT_EQ(result.out, LabelSizerUsage(c.modelId, c.printer)) << c.programName;
+    EXPECT_EQ(result.out, LabelToolUsage(c.modelId, c.printer)) << c.programName;
     EXPECT_EQ(result.err, "") << c.programName;
   }
   // The example printer line for a model without one has two blanks after "-P".
@@ -48,7 +48,7 @@ TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
             std::string::npos);
 }
 
-TEST_F(LabelSizerEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
+TEST_F(LabelToolEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
   const ModelSnapshot before = Snapshot(files_);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"-P", "KX230", "-d", "Cable Flag"}, {"-P"}}) {
@@ -63,7 +63,7 @@ TEST_F(LabelSizerEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
   EXPECT_EQ(Snapshot(files_), before);
 }
 
-TEST_F(LabelSizerEntry, ArgumentFaultsShowTheUsageAndTouchNothing) {
+TEST_F(LabelToolEntry, ArgumentFaultsShowTheUsageAndTouchNothing) {
   const ModelSnapshot before = Snapshot(files_);
   const std::vector<std::vector<std::string>> faults = {
       {"-P"},
@@ -82,7 +82,7 @@ TEST_F(LabelSizerEntry, ArgumentFaultsShowTheUsageAndTouchNothing) {
   for (const std::vector<std::string>& args : faults) {
     const ProcessResult result = RunLabelSizer(args);
     EXPECT_EQ(result.status, 0) << args.size();
-    EXPECT_EQ(result.out, LabelSizerUsage("kx230", "KX230")) << args.size();
+    EXPECT_EQ(result.out, LabelToolUsage("kx230", "KX230")) << args.size();
     EXPECT_EQ(result.err, "");
   }
   EXPECT_EQ(CompanionCalls(files_), "");

@@ -57,7 +57,7 @@ std::string Settings(const settool_e2e::SettingValues& changes = {}) {
 
 // ---- The write paths ----
 
-enum class Tool { kSettool, kLabelSizer };
+enum class Tool { kSettingsTool, kLabelTool };
 enum class Change { kCopies, kAdd, kDeleteSelected, kDeleteOther };
 
 struct WritePath {
@@ -72,70 +72,70 @@ struct WritePath {
 
 const WritePath kPaths[] = {
     {"SettingsCopies",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
      false,
      0},
     {"SettingsCopiesBackupCopied",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
      true,
      0},
     {"SettingsCopiesBackupCopiedAcrossDevices",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
      true,
      EXDEV},
     {"SettingsCopiesBackupCopiedWithoutKernelCopy",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
      true,
      ENOSYS},
     {"SettingsCopiesRcFile",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      true,
      false,
      0},
     {"LabelAdd",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kAdd,
      {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
      false,
      false,
      0},
     {"LabelAddCopiedAcrossDevices",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kAdd,
      {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
      false,
      false,
      EXDEV},
     {"LabelAddWithoutKernelCopy",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kAdd,
      {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
      false,
      false,
      ENOSYS},
     {"LabelDeleteSelected",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kDeleteSelected,
      {"-P", "KX230", "-d", "Address Small"},
      false,
      false,
      0},
     {"LabelDeleteOther",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kDeleteOther,
      {"-P", "KX230", "-d", "Cable Flag"},
      false,
@@ -177,8 +177,7 @@ int ErrorFor(CallKind kind) {
       return EPERM;
     case CallKind::kClose:
       return EIO;
-    case CallKind::kRename:
-      return EXDEV;
+    case CallKind::kRename:  // to another file system
     case CallKind::kLink:
       return EXDEV;
     case CallKind::kUnlink:
@@ -292,7 +291,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     return Path().rcFile ? RcFolder() + "/desk.rc" : model_.Settings();
   }
   std::string ProgramName() const {
-    return Path().tool == Tool::kSettool ? "cvsettool_kx230" : "labelsizer_kx230";
+    return Path().tool == Tool::kSettingsTool ? "cvsettool_kx230" : "labelsizer_kx230";
   }
   std::vector<std::string> Args() const {
     std::vector<std::string> args = Path().args;
@@ -323,7 +322,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');) {
-      const std::string candidate = folder + "/strace";
+      std::string candidate = folder + "/strace";
       if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
@@ -376,7 +375,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
       if (path.rfind(model_.Folder() + "/", 0) == 0)
         relative[path.substr(model_.Folder().size() + 1)] = content;
     model_.Lay(relative);
-    if (Path().tool == Tool::kLabelSizer) WriteCompanionDouble(model_);
+    if (Path().tool == Tool::kLabelTool) WriteCompanionDouble(model_);
     if (Path().rcFile) {
       RemoveTree(RcFolder());
       WriteFileOrDie(SettingsPath(), old.at(SettingsPath()));
@@ -410,7 +409,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   // every file, the label tool the file it was rewriting (those it finished keep their changes).
   void ExpectFailedFileUntouched(const FileCall& call, const std::string& context) const {
     const Files old = OldFiles(), current = CurrentFiles();
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(current, old) << context << Describe(current);
       return;
     }
@@ -463,7 +462,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   }
 
   ProcessResult RunPlain() const {
-    return RunProcess(Path().tool == Tool::kSettool ? CV_SETTOOL_EXE : CV_LABELSIZER_EXE,
+    return RunProcess(Path().tool == Tool::kSettingsTool ? CV_SETTOOL_EXE : CV_LABELSIZER_EXE,
                       ProgramName(), Args());
   }
 
@@ -473,7 +472,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   void ExpectSuccess(const ProcessResult& result, const std::string& context) const {
     EXPECT_EQ(result.status, 0) << context << "\n" << result.out << result.err;
     EXPECT_EQ(result.out, "") << context;
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(result.err, "") << context;
     }
   }
@@ -482,7 +481,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   void ExpectFailure(const ProcessResult& result, const std::vector<FileCall>& calls, size_t index,
                      int error, const std::string& context) const {
     const FileCall& call = calls[index];
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(result.status, 1) << context << "\n" << result.err;
       EXPECT_EQ(result.out, "") << context;
       EXPECT_EQ(result.err,
@@ -500,7 +499,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   // The path the settings tool names when a call fails: the file being read while the files
   // are read, the backup while the backup is being made, the settings file after that.
   std::string SettoolFailurePath(const std::vector<FileCall>& calls, size_t index) const {
-    const std::string backup = SettingsPath() + ".old";
+    std::string backup = SettingsPath() + ".old";
     size_t backupStart = calls.size(), backupDone = calls.size();
     for (size_t i = 0; i < calls.size(); ++i) {
       const FileCall& c = calls[i];
@@ -525,8 +524,9 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     if (Path().copyRefused != 0) ExpectCopiedThroughTheBuffer(calls);
     // A recording that missed the renames that put the files in place would test nothing.
     const Files old = OldFiles();
-    for (const auto& [path, content] : NewFiles()) {
-      if (content == old.at(path)) continue;
+    for (const auto& file : NewFiles()) {
+      const std::string& path = file.first;
+      if (file.second == old.at(path)) continue;
       EXPECT_TRUE(std::any_of(
           calls.begin(), calls.end(),
           [&](const FileCall& c) { return c.kind == CallKind::kRename && c.target == path; }))

@@ -150,7 +150,7 @@ std::string StringArgument(const std::string& arg) {
 // The path a call names through a path argument and, for a relative one, its folder descriptor.
 std::string PathArgument(const TracedCall& call, int pathArg, int dirArg) {
   if (pathArg < 0 || pathArg >= static_cast<int>(call.args.size())) return "";
-  const std::string path = StringArgument(call.args[pathArg]);
+  std::string path = StringArgument(call.args[pathArg]);
   if (path.empty() || path[0] == '/' || dirArg < 0 || dirArg >= static_cast<int>(call.args.size()))
     return path;
   return DescriptorPath(call.args[dirArg]) + "/" + path;

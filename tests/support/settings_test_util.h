@@ -46,6 +46,7 @@ class ArgVector {
 
  private:
   void Build() {
+    pointers_.reserve(strings_.size() + 1);
     for (std::string& s : strings_) pointers_.push_back(s.data());
     pointers_.push_back(nullptr);
   }
@@ -55,7 +56,7 @@ class ArgVector {
 
 // A fresh scratch folder for one test suite under the given base (CV_TEST_SCRATCH).
 inline std::string FreshScratchFolder(const std::string& base, const std::string& name) {
-  const std::string folder = base + "/" + name;
+  std::string folder = base + "/" + name;
   RemoveTree(folder);
   MakeFolders(folder);
   return folder;

@@ -1,4 +1,4 @@
-// The label format tool's command line: which runs add, delete or show the usage text, and what
+// The label tool's command line: which runs add, delete or show the usage text, and what
 // the record holds afterwards.
 #include <cstring>
 #include <string>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "label_tool.h"
+#include "settings_test_util.h"
 
 namespace {
 
@@ -18,12 +19,10 @@ struct ParseOutcome {
 ParseOutcome Parse(const std::vector<std::string>& words) {
   std::vector<std::string> storage{"labelsizer_kx230"};
   storage.insert(storage.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : storage) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  ArgVector argv(std::move(storage));
   ParseOutcome outcome{};
   std::snprintf(outcome.args.szModel, sizeof outcome.args.szModel, "kx230");
-  outcome.action = ParsePaperToolArgs(static_cast<int>(storage.size()), argv.data(), &outcome.args);
+  outcome.action = ParsePaperToolArgs(argv.argc(), argv.argv(), &outcome.args);
   return outcome;
 }
 
@@ -35,7 +34,7 @@ struct UsageCase {
   std::vector<std::string> words;
 };
 
-TEST(LabelSizerArgs, EveryFaultShowsTheUsageText) {
+TEST(LabelToolArgs, EveryFaultShowsTheUsageText) {
   const UsageCase cases[] = {
       {"no arguments", {}},
       {"-P without value", {"-P"}},
@@ -81,7 +80,7 @@ TEST(LabelSizerArgs, EveryFaultShowsTheUsageText) {
     EXPECT_EQ(Parse(c.words).action, PaperToolAction::kUsage) << c.what;
 }
 
-TEST(LabelSizerArgs, AddTakesPairsInAnyOrder) {
+TEST(LabelToolArgs, AddTakesPairsInAnyOrder) {
   const ParseOutcome outcome =
       Parse({"-h", "70", "-w", "29", "-n", "New Label Format", "-P", "KX230"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
@@ -93,21 +92,21 @@ TEST(LabelSizerArgs, AddTakesPairsInAnyOrder) {
   EXPECT_STREQ(outcome.args.szPath, "");
 }
 
-TEST(LabelSizerArgs, DeleteValidatesButIgnoresSizes) {
+TEST(LabelToolArgs, DeleteValidatesButIgnoresSizes) {
   const ParseOutcome outcome = Parse({"-P", "KX230", "-d", "Old", "-w", "62", "-h", "100"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
   EXPECT_STREQ(outcome.args.szLabelName, "Old");
   EXPECT_STREQ(outcome.args.szPrinter, "KX230");
 }
 
-TEST(LabelSizerArgs, OptionsAreKnownByTheirFirstTwoCharacters) {
+TEST(LabelToolArgs, OptionsAreKnownByTheirFirstTwoCharacters) {
   const ParseOutcome outcome = Parse({"-Printer", "KX230", "-delete", "Old"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
   EXPECT_STREQ(outcome.args.szPrinter, "KX230");
   EXPECT_STREQ(outcome.args.szLabelName, "Old");
 }
 
-TEST(LabelSizerArgs, ALaterValueReplacesTheEarlierOneWhole) {
+TEST(LabelToolArgs, ALaterValueReplacesTheEarlierOneWhole) {
   ParseOutcome outcome =
       Parse({"-P", "A-much-longer-printer", "-d", "Long name", "-P", "B", "-d", "C"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
@@ -119,7 +118,7 @@ TEST(LabelSizerArgs, ALaterValueReplacesTheEarlierOneWhole) {
   EXPECT_EQ(outcome.args.szPrinter, kPrinter1023);
 }
 
-TEST(LabelSizerArgs, LimitsThemselvesAreAccepted) {
+TEST(LabelToolArgs, LimitsThemselvesAreAccepted) {
   const ParseOutcome outcome =
       Parse({"-P", kPrinter1023, "-n", kName32, "-w", "255", "-h", "182000000"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
@@ -128,7 +127,7 @@ TEST(LabelSizerArgs, LimitsThemselvesAreAccepted) {
   EXPECT_EQ(outcome.args.lHeight, 182000000);
 }
 
-TEST(LabelSizerArgs, NumbersAreReadLikeAtol) {
+TEST(LabelToolArgs, NumbersAreReadLikeAtol) {
   struct NumberCase {
     const char* text;
     int64_t value;
@@ -153,7 +152,7 @@ TEST(LabelSizerArgs, NumbersAreReadLikeAtol) {
   }
 }
 
-TEST(LabelSizerArgs, NameKeepsBlanksAndOtherCharacters) {
+TEST(LabelToolArgs, NameKeepsBlanksAndOtherCharacters) {
   const ParseOutcome outcome = Parse({"-P", "KX 230", "-n", " a%s\tb/c ", "-w", "1", "-h", "1"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
   EXPECT_STREQ(outcome.args.szLabelName, " a%s\tb/c ");

@@ -113,7 +113,7 @@ class SettingsReadRcFileTest : public testing::Test {
   void SetUp() override {
     ResetSettings();
     std::strcpy(g_RcInfo.szModelName, "kx230");
-    folder_ = FreshScratchFolder(CV_TEST_SCRATCH, "settings_rcfile");
+    folder_ = FreshScratchFolder(CV_TEST_SCRATCH, "settings_file_reader");
   }
 
   // Writes `content` as the settings file and reads it; stderr is kept in err_.
