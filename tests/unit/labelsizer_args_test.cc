@@ -1,5 +1,5 @@
-// The label tool's command line: which runs add, delete or show the usage text, and what
-// the record holds afterwards.
+// The label tool's command line: what the record holds after a run that adds or deletes. The
+// command lines that show the usage text are checked end to end.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,57 +28,6 @@ ParseOutcome Parse(const std::vector<std::string>& words) {
 
 const std::string kName32(32, 'n');
 const std::string kPrinter1023(1023, 'p');
-
-struct UsageCase {
-  const char* what;
-  std::vector<std::string> words;
-};
-
-TEST(LabelToolArgs, EveryFaultShowsTheUsageText) {
-  const UsageCase cases[] = {
-      {"no arguments", {}},
-      {"-P without value", {"-P"}},
-      {"printer only", {"-P", "KX230"}},
-      {"extra word at the end", {"-P", "KX230", "-d", "A", "extra"}},
-      {"no printer", {"-n", "A", "-w", "29", "-h", "70"}},
-      {"name without sizes", {"-P", "KX230", "-n", "A"}},
-      {"name without height", {"-P", "KX230", "-n", "A", "-w", "29"}},
-      {"name without width", {"-P", "KX230", "-n", "A", "-h", "70"}},
-      {"add and delete together", {"-P", "KX230", "-n", "A", "-d", "A", "-w", "29", "-h", "70"}},
-      {"unknown option", {"-P", "KX230", "-x", "y", "-d", "A"}},
-      {"option without dash", {"P", "KX230", "-d", "A"}},
-      {"lone dash", {"-P", "KX230", "-", "A"}},
-      {"empty option", {"-P", "KX230", "", "A"}},
-      {"empty printer", {"-P", "", "-d", "A"}},
-      {"printer of 1024 characters", {"-P", kPrinter1023 + "p", "-d", "A"}},
-      {"empty name", {"-P", "KX230", "-d", ""}},
-      {"name of 33 characters", {"-P", "KX230", "-d", kName32 + "n"}},
-      {"name holding a newline", {"-P", "KX230", "-n", "A\nB", "-w", "29", "-h", "70"}},
-      {"name that is only a newline", {"-P", "KX230", "-d", "\n"}},
-      {"width 0", {"-P", "KX230", "-n", "A", "-w", "0", "-h", "70"}},
-      {"negative width", {"-P", "KX230", "-n", "A", "-w", "-29", "-h", "70"}},
-      {"width of letters", {"-P", "KX230", "-n", "A", "-w", "abc", "-h", "70"}},
-      {"empty width", {"-P", "KX230", "-n", "A", "-w", "", "-h", "70"}},
-      {"blank width", {"-P", "KX230", "-n", "A", "-w", "  ", "-h", "70"}},
-      {"minus zero", {"-P", "KX230", "-n", "A", "-w", "-0", "-h", "70"}},
-      {"width text of 33 characters",
-       {"-P", "KX230", "-n", "A", "-w", std::string(31, '0') + "29", "-h", "70"}},
-      {"width above 255", {"-P", "KX230", "-n", "A", "-w", "256", "-h", "70"}},
-      {"width wrapping to 29 in 32 bits",
-       {"-P", "KX230", "-n", "A", "-w", "4294967325", "-h", "70"}},
-      {"height 0", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "0"}},
-      {"height beyond 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "2147483648"}},
-      {"height wrapping to 70 in 32 bits",
-       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "4294967366"}},
-      {"height of twenty digits",
-       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "99999999999999999999"}},
-      {"height whose dots pass 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "183000000"}},
-      {"delete with width 0", {"-P", "KX230", "-d", "A", "-w", "0"}},
-      {"delete with width above 255", {"-P", "KX230", "-d", "A", "-w", "300"}},
-  };
-  for (const UsageCase& c : cases)
-    EXPECT_EQ(Parse(c.words).action, PaperToolAction::kUsage) << c.what;
-}
 
 TEST(LabelToolArgs, AddTakesPairsInAnyOrder) {
   const ParseOutcome outcome =
