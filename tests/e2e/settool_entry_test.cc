@@ -19,10 +19,6 @@ const std::string kSettingsPath = kRoot + "/kx230/inf/cvkx230rc";
 const std::string kInvalidOption = "Error: invalid option !!\n";
 const std::string kMalformed = "Error: invalid printer name at rc-file !!\n";
 
-std::string CannotOpen(const std::string& path) {
-  return "Error: " + path + " :cannot open file !!\n";
-}
-
 // The custom label lines of the full listing for these names: each name padded to nine
 // characters, then " : " and the name.
 std::string CustomLines(const std::vector<std::string>& names) {

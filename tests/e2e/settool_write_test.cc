@@ -505,7 +505,7 @@ TEST_F(SettoolWriteTest, LeftoversAndBackups) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     if (c.status != 0) {
-      EXPECT_EQ(r.err, "Error: " + path + ".old :cannot open file !!\n");
+      EXPECT_EQ(r.err, CannotOpen(path + ".old"));
       EXPECT_EQ(TakeSnapshot(folder), before);
       continue;
     }
@@ -529,7 +529,7 @@ TEST_F(SettoolWriteTest, WriteFailureKeepsTheOldFileAndLeavesNothingBehind) {
   const ProcessResult r = Run({"-P", "KX230", "-copy", "6"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error: " + model_.Settings() + " :cannot open file !!\n");
+  EXPECT_EQ(r.err, CannotOpen(model_.Settings()));
   EXPECT_EQ(Settings(), before);
   EXPECT_EQ(FileMode(model_.Settings()), modeBefore);
   ExpectOnlyModelFiles();
@@ -539,7 +539,7 @@ TEST_F(SettoolWriteTest, WriteFailureKeepsTheOldFileAndLeavesNothingBehind) {
   WriteFileOrDie(other, before);
   const ProcessResult r2 = Run({"-P", "KX230", "-rcfile", other, "-copy", "6"}, options);
   EXPECT_EQ(r2.status, 1);
-  EXPECT_EQ(r2.err, "Error: " + other + " :cannot open file !!\n");
+  EXPECT_EQ(r2.err, CannotOpen(other));
   EXPECT_EQ(ReadFileOrDie(other), before);
   EXPECT_EQ(FolderEntries(scratch_), std::vector<std::string>{"other.rc"});
 

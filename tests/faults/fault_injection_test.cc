@@ -484,9 +484,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(result.status, 1) << context << "\n" << result.err;
       EXPECT_EQ(result.out, "") << context;
-      EXPECT_EQ(result.err,
-                "Error: " + SettoolFailurePath(calls, index) + " :cannot open file !!\n")
-          << context;
+      EXPECT_EQ(result.err, settool_e2e::CannotOpen(SettoolFailurePath(calls, index))) << context;
       return;
     }
     EXPECT_EQ(result.status, 255) << context << "\n" << result.out << result.err;

@@ -3,6 +3,8 @@
 // can use it without a build change.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -74,4 +76,19 @@ std::string CaptureStream(Fn write) {
   std::string text(data, size);
   std::free(data);
   return text;
+}
+
+// Every piece ReadLine gives of `content`, read with a buffer of `size` bytes.
+inline std::vector<std::string> ReadLinePieces(const std::string& content,
+                                               int size = kLineBufferSize) {
+  std::vector<std::string> pieces;
+  FILE* fp = fmemopen(const_cast<char*>(content.data()), content.size(), "r");
+  if (!fp) std::abort();
+  std::vector<char> buffer(static_cast<size_t>(size));
+  while (char* got = ReadLine(buffer.data(), size, fp)) {
+    EXPECT_EQ(got, buffer.data());
+    pieces.emplace_back(got);
+  }
+  std::fclose(fp);
+  return pieces;
 }

@@ -24,6 +24,11 @@ inline ProcessResult RunSettool(const std::string& programName,
   return RunProcess(CV_SETTOOL_EXE, programName, args, options);
 }
 
+// The message of a file that cannot be opened, read or written.
+inline std::string CannotOpen(const std::string& path) {
+  return "Error: " + path + " :cannot open file !!\n";
+}
+
 // What one file looks like: its content and permission bits; folders are listed with "/".
 struct FileState {
   std::string content;

@@ -33,17 +33,6 @@ class LineReaderTest : public testing::Test {
     return pieces;
   }
 
-  // Every piece of the same content through ReadLine and a stream: the behaviour to match.
-  static Pieces ReadLinePieces(const std::string& content) {
-    Pieces pieces;
-    if (content.empty()) return pieces;
-    FILE* fp = fmemopen(const_cast<char*>(content.data()), content.size(), "r");
-    char buffer[kLineBufferSize];
-    while (ReadLine(buffer, sizeof buffer, fp)) pieces.emplace_back(buffer);
-    std::fclose(fp);
-    return pieces;
-  }
-
   std::string folder_;
 };
 
