@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test: a short run of the fuzz targets, the ordinary build,
-# then the sanitizer build.
+# Builds the project and runs every test: the format check, a short run of the fuzz targets, the
+# ordinary build, then the sanitizer build.
 # Installs the Debian packages the tests need when they are missing (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 # file: cpack's search for the programs whose debug info goes into the debug symbols package;
 # git: the package's time stamp and the reproducible-build test; lintian and devscripts
 # (hardening-check): the checks of the release package; strace: the fault tests; clang and its
-# runtime libraries (libFuzzer, the sanitizers): the fuzz targets.
+# runtime libraries (libFuzzer, the sanitizers): the fuzz targets; clang-format: the format check.
 packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
-          file git lintian devscripts strace clang libclang-rt-14-dev)
+          file git lintian devscripts strace clang libclang-rt-14-dev clang-format)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
@@ -23,6 +23,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The tree as .clang-format wants it: a few seconds, so it goes first.
+bash tests/check-format.sh
 
 # The fuzz targets built with clang and libFuzzer, each run for a few seconds; the corpus replay
 # tests of the two builds below run the committed inputs.

@@ -26,7 +26,7 @@ std::string Settings(const std::string& mediaSize) {
   return kSettingsHead + "MediaSize=" + mediaSize + "\n" + kSettingsTail;
 }
 
-class LabelSizerAddDelete : public ::testing::Test {
+class LabelToolAddDelete : public ::testing::Test {
  protected:
   void SetUp() override { Lay({}); }
 
@@ -55,7 +55,7 @@ class LabelSizerAddDelete : public ::testing::Test {
   const ModelFiles files_{CV_TEST_ROOT, "kx230"};
 };
 
-TEST_F(LabelSizerAddDelete, AddRecordsTheFormatInEveryFile) {
+TEST_F(LabelToolAddDelete, AddRecordsTheFormatInEveryFile) {
   const ino_t settingsInode = InodeOf(files_.Settings());
   const ProcessResult result =
       RunLabelSizer({"-P", "KX230", "-n", "New Label Format", "-w", "29", "-h", "70"});
@@ -78,11 +78,11 @@ TEST_F(LabelSizerAddDelete, AddRecordsTheFormatInEveryFile) {
                                         AddCall("KX230", "New Label Format", 29, 70, id));
   EXPECT_EQ(InodeOf(files_.Settings()), settingsInode);  // found nothing to delete
   for (const std::string& path : {files_.Capability(), files_.PaperTable(), files_.ImagingArea()})
-    EXPECT_EQ(ModeOf(path), 0666u) << path;
+    EXPECT_EQ(FileMode(path), 0666u) << path;
   EXPECT_TRUE(LeftoverCopies(files_).empty());
 }
 
-TEST_F(LabelSizerAddDelete, AddingAnExistingNameReplacesTheOldFormat) {
+TEST_F(LabelToolAddDelete, AddingAnExistingNameReplacesTheOldFormat) {
   Lay({}, "CvL0A170280D41E");
   const ProcessResult result =
       RunLabelSizer({"-P", "KX230", "-n", "Cable Flag", "-w", "62mm", "-h", "+100"});
@@ -105,7 +105,7 @@ TEST_F(LabelSizerAddDelete, AddingAnExistingNameReplacesTheOldFormat) {
             DeleteCall("KX230", "Cable Flag") + AddCall("KX230", "Cable Flag", 62, 100, id));
 }
 
-TEST_F(LabelSizerAddDelete, DeleteRemovesTheFormatAndResetsItsSelection) {
+TEST_F(LabelToolAddDelete, DeleteRemovesTheFormatAndResetsItsSelection) {
   Lay({}, "CvL0D1D03E73C90");
   const ProcessResult result = RunLabelSizer({"-P", "KX230", "-d", "Address Small"});
   EXPECT_EQ(result.status, 0);
@@ -121,7 +121,7 @@ TEST_F(LabelSizerAddDelete, DeleteRemovesTheFormatAndResetsItsSelection) {
   EXPECT_TRUE(LeftoverCopies(files_).empty());
 }
 
-TEST_F(LabelSizerAddDelete, DeletingAnUnknownNameStillAsksTheCompanion) {
+TEST_F(LabelToolAddDelete, DeletingAnUnknownNameStillAsksTheCompanion) {
   const std::vector<ino_t> inodes = Inodes();
   const std::string names[] = {"Nothing", "cable flag", "Cable"};
   for (const std::string& name : names) {
@@ -135,7 +135,7 @@ TEST_F(LabelSizerAddDelete, DeletingAnUnknownNameStillAsksTheCompanion) {
   EXPECT_EQ(Inodes(), inodes);  // not one file rewritten
 }
 
-TEST_F(LabelSizerAddDelete, NameMissingFromThePaperTableLeavesTheOtherFiles) {
+TEST_F(LabelToolAddDelete, NameMissingFromThePaperTableLeavesTheOtherFiles) {
   Lay({.paper = WithoutLinesHolding(kPaperTable, "Cable Flag")}, "CvL0A170280D41E");
   const std::vector<ino_t> inodes = Inodes();
   const ProcessResult result = RunLabelSizer({"-P", "KX230", "-d", "Cable Flag"});
@@ -153,7 +153,7 @@ TEST_F(LabelSizerAddDelete, NameMissingFromThePaperTableLeavesTheOtherFiles) {
             std::vector<ino_t>(inodes.begin() + 1, inodes.end()));
 }
 
-TEST_F(LabelSizerAddDelete, PaperTableIdentifierDecidesForTheLaterFiles) {
+TEST_F(LabelToolAddDelete, PaperTableIdentifierDecidesForTheLaterFiles) {
   const std::string paper = ReplaceOnce(kPaperTable, "CvL0A170280D41E", "CvL0A1702801111");
   const std::string imaging = kImagingArea + "CvL0A1702801111:\t4.32\t8.40\t60.78\t104.81\n";
   Lay({.paper = paper, .imaging = imaging}, "CvL0A1702801111");
@@ -167,7 +167,7 @@ TEST_F(LabelSizerAddDelete, PaperTableIdentifierDecidesForTheLaterFiles) {
                               }));
 }
 
-TEST_F(LabelSizerAddDelete, HandMadeFilesKeepTheirShape) {
+TEST_F(LabelToolAddDelete, HandMadeFilesKeepTheirShape) {
   // Two header lines, no newline at the end of the tables, a name with blanks.
   const std::string capability =
       "[CustomTape]\nCvL0D1D03E73C90/Address Small\n# [CustomTape] copy\nlast";
@@ -199,7 +199,7 @@ TEST_F(LabelSizerAddDelete, HandMadeFilesKeepTheirShape) {
                               }));
 }
 
-TEST_F(LabelSizerAddDelete, CapabilityFileWithoutCustomTapeStillGetsTheTables) {
+TEST_F(LabelToolAddDelete, CapabilityFileWithoutCustomTapeStillGetsTheTables) {
   Lay({.capability = "[SelectionItem]\nCollate={OFF,ON}\n"});
   const ProcessResult result = RunLabelSizer({"-P", "KX230", "-n", "N", "-w", "3", "-h", "6"});
   EXPECT_EQ(result.status, 0);
@@ -215,7 +215,7 @@ TEST_F(LabelSizerAddDelete, CapabilityFileWithoutCustomTapeStillGetsTheTables) {
                               }));
 }
 
-TEST_F(LabelSizerAddDelete, CompanionFailures) {
+TEST_F(LabelToolAddDelete, CompanionFailures) {
   struct FailureCase {
     const char* what;
     std::vector<std::string> args;
@@ -252,7 +252,7 @@ TEST_F(LabelSizerAddDelete, CompanionFailures) {
 }
 
 // The refusal is reported as a failure: the old format is gone and the new one is nowhere.
-TEST_F(LabelSizerAddDelete, AddRefusedByTheCompanionAfterItsDeleteRemovedTheOldFormat) {
+TEST_F(LabelToolAddDelete, AddRefusedByTheCompanionAfterItsDeleteRemovedTheOldFormat) {
   WriteFileOrDie(CompanionAddFailMarker(files_), "");
   const ProcessResult result =
       RunLabelSizer({"-P", "KX230", "-n", "Cable Flag", "-w", "9", "-h", "9"});
@@ -266,7 +266,7 @@ TEST_F(LabelSizerAddDelete, AddRefusedByTheCompanionAfterItsDeleteRemovedTheOldF
                               }));
 }
 
-TEST_F(LabelSizerAddDelete, MissingFiles) {
+TEST_F(LabelToolAddDelete, MissingFiles) {
   const std::string missingText = "No such file or directory\n";
   struct MissingCase {
     const char* what;
@@ -336,7 +336,7 @@ TEST_F(LabelSizerAddDelete, MissingFiles) {
   }
 }
 
-TEST_F(LabelSizerAddDelete, WriteFailuresLeaveTheFileAndReportTheCallsError) {
+TEST_F(LabelToolAddDelete, WriteFailuresLeaveTheFileAndReportTheCallsError) {
   // Each case makes one file larger than the file-size limit, so that its copy cannot be written.
   const std::string padding = "#" + std::string(9000, '-') + "\n";
   ProcessOptions limited;

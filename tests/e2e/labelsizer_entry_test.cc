@@ -1,4 +1,4 @@
-// The label format tool as a user starts it: model from the program name, usage text, and
+// The label tool as a user starts it: model from the program name, usage text, and
 // command lines that must change nothing.
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace {
 
-class LabelSizerEntry : public ::testing::Test {
+class LabelToolEntry : public ::testing::Test {
  protected:
   void SetUp() override {
     files_.LaySample(CV_SAMPLES_DIR);
@@ -18,7 +18,7 @@ class LabelSizerEntry : public ::testing::Test {
   const ModelFiles files_{CV_TEST_ROOT, "kx230"};
 };
 
-TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
+TEST_F(LabelToolEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
   struct UsageCase {
     const char* programName;
     const char* modelId;
@@ -40,7 +40,7 @@ TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
   for (const UsageCase& c : cases) {
     const ProcessResult result = RunLabelSizer({}, c.programName);
     EXPECT_EQ(result.status, 0) << c.programName;
-    EXPECT_EQ(result.out, LabelSizerUsage(c.modelId, c.printer)) << c.programName;
+    EXPECT_EQ(result.out, LabelToolUsage(c.modelId, c.printer)) << c.programName;
     EXPECT_EQ(result.err, "") << c.programName;
   }
   // The example printer line for a model without one has two blanks after "-P".
@@ -48,7 +48,7 @@ TEST_F(LabelSizerEntry, UsageTextNamesTheModelAndItsExamplePrinter) {
             std::string::npos);
 }
 
-TEST_F(LabelSizerEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
+TEST_F(LabelToolEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
   const ModelSnapshot before = Snapshot(files_);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"-P", "KX230", "-d", "Cable Flag"}, {"-P"}}) {
@@ -63,27 +63,74 @@ TEST_F(LabelSizerEntry, ProgramNameWithoutModelTokenLooksAtNothingElse) {
   EXPECT_EQ(Snapshot(files_), before);
 }
 
-TEST_F(LabelSizerEntry, ArgumentFaultsShowTheUsageAndTouchNothing) {
-  const ModelSnapshot before = Snapshot(files_);
-  const std::vector<std::vector<std::string>> faults = {
-      {"-P"},
-      {"-P", "KX230"},
-      {"-P", "KX230", "-d", "Cable Flag", "extra"},
-      {"-P", "KX230", "-n", "Cable Flag"},
-      {"-P", "KX230", "-n", "A", "-d", "Cable Flag", "-w", "29", "-h", "70"},
-      {"-P", "KX230", "-n", std::string(33, 'n'), "-w", "29", "-h", "70"},
-      {"-P", "KX230", "-n", "Two\nLines", "-w", "29", "-h", "70"},
-      {"-P", "KX230", "-n", "Wide", "-w", "256", "-h", "70"},
-      {"-P", "KX230", "-n", "Tall", "-w", "29", "-h", "4294967366"},
-      {"-P", "KX230", "-d", "Cable Flag", "-w", "0"},
-      {"-P", "KX230", "-d", ""},
-      {"-x", "KX230", "-d", "Cable Flag"},
+// Every fault in the arguments shows the usage text, starts no companion program and changes
+// no file.
+TEST_F(LabelToolEntry, ArgumentFaultsShowTheUsageAndTouchNothing) {
+  const std::string name32(32, 'n');
+  const std::string printer1023(1023, 'p');
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no arguments", {}},
+      {"-P without value", {"-P"}},
+      {"printer only", {"-P", "KX230"}},
+      {"extra word at the end", {"-P", "KX230", "-d", "A", "extra"}},
+      {"no printer", {"-n", "A", "-w", "29", "-h", "70"}},
+      {"name without sizes", {"-P", "KX230", "-n", "A"}},
+      {"name without height", {"-P", "KX230", "-n", "A", "-w", "29"}},
+      {"name without width", {"-P", "KX230", "-n", "A", "-h", "70"}},
+      {"add and delete together", {"-P", "KX230", "-n", "A", "-d", "A", "-w", "29", "-h", "70"}},
+      {"unknown option", {"-P", "KX230", "-x", "y", "-d", "A"}},
+      {"option without dash", {"P", "KX230", "-d", "A"}},
+      {"lone dash", {"-P", "KX230", "-", "A"}},
+      {"empty option", {"-P", "KX230", "", "A"}},
+      {"empty printer", {"-P", "", "-d", "A"}},
+      {"printer of 1024 characters", {"-P", printer1023 + "p", "-d", "A"}},
+      {"empty name", {"-P", "KX230", "-d", ""}},
+      {"name of 33 characters", {"-P", "KX230", "-d", name32 + "n"}},
+      {"name holding a newline", {"-P", "KX230", "-n", "A\nB", "-w", "29", "-h", "70"}},
+      {"name that is only a newline", {"-P", "KX230", "-d", "\n"}},
+      {"width 0", {"-P", "KX230", "-n", "A", "-w", "0", "-h", "70"}},
+      {"negative width", {"-P", "KX230", "-n", "A", "-w", "-29", "-h", "70"}},
+      {"width of letters", {"-P", "KX230", "-n", "A", "-w", "abc", "-h", "70"}},
+      {"empty width", {"-P", "KX230", "-n", "A", "-w", "", "-h", "70"}},
+      {"blank width", {"-P", "KX230", "-n", "A", "-w", "  ", "-h", "70"}},
+      {"minus zero", {"-P", "KX230", "-n", "A", "-w", "-0", "-h", "70"}},
+      {"width text of 33 characters",
+       {"-P", "KX230", "-n", "A", "-w", std::string(31, '0') + "29", "-h", "70"}},
+      {"width above 255", {"-P", "KX230", "-n", "A", "-w", "256", "-h", "70"}},
+      {"width wrapping to 29 in 32 bits",
+       {"-P", "KX230", "-n", "A", "-w", "4294967325", "-h", "70"}},
+      {"height 0", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "0"}},
+      {"height beyond 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "2147483648"}},
+      {"height wrapping to 70 in 32 bits",
+       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "4294967366"}},
+      {"height of twenty digits",
+       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "99999999999999999999"}},
+      {"height whose dots pass 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "183000000"}},
+      {"delete with width 0", {"-P", "KX230", "-d", "A", "-w", "0"}},
+      {"delete with width above 255", {"-P", "KX230", "-d", "A", "-w", "300"}},
+      {"name of 33 characters, add",
+       {"-P", "KX230", "-n", std::string(33, 'n'), "-w", "29", "-h", "70"}},
+      {"name holding a newline, two lines",
+       {"-P", "KX230", "-n", "Two\nLines", "-w", "29", "-h", "70"}},
+      {"width above 255, add", {"-P", "KX230", "-n", "Wide", "-w", "256", "-h", "70"}},
+      {"height wrapping to 70 in 32 bits, add",
+       {"-P", "KX230", "-n", "Tall", "-w", "29", "-h", "4294967366"}},
+      {"add and delete together, existing name",
+       {"-P", "KX230", "-n", "A", "-d", "Cable Flag", "-w", "29", "-h", "70"}},
+      {"extra word after a delete", {"-P", "KX230", "-d", "Cable Flag", "extra"}},
+      {"name without sizes, existing name", {"-P", "KX230", "-n", "Cable Flag"}},
+      {"delete with width 0, existing name", {"-P", "KX230", "-d", "Cable Flag", "-w", "0"}},
+      {"wrong first option", {"-x", "KX230", "-d", "Cable Flag"}},
   };
-  for (const std::vector<std::string>& args : faults) {
-    const ProcessResult result = RunLabelSizer(args);
-    EXPECT_EQ(result.status, 0) << args.size();
-    EXPECT_EQ(result.out, LabelSizerUsage("kx230", "KX230")) << args.size();
-    EXPECT_EQ(result.err, "");
+  const ModelSnapshot before = Snapshot(files_);
+  for (const auto& c : cases) {
+    const ProcessResult result = RunLabelSizer(c.args);
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.out, LabelToolUsage("kx230", "KX230")) << c.what;
+    EXPECT_EQ(result.err, "") << c.what;
   }
   EXPECT_EQ(CompanionCalls(files_), "");
   EXPECT_EQ(Snapshot(files_), before);

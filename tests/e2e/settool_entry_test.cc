@@ -2,6 +2,8 @@
 // in which its checks report, the usage listings, and the choice of the settings file.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,35 +19,16 @@ const std::string kSettingsPath = kRoot + "/kx230/inf/cvkx230rc";
 const std::string kInvalidOption = "Error: invalid option !!\n";
 const std::string kMalformed = "Error: invalid printer name at rc-file !!\n";
 
-std::string CannotOpen(const std::string& path) {
-  return "Error: " + path + " :cannot open file !!\n";
-}
-
-std::string ShortUsage(const std::string& program) {
-  return "Usage:\n" + program + " -P [printer name] <[option command] [setting]>...\n\n";
-}
-
-// The full listing for the test capability file (one custom label), from the golden file of the
-// sample with its two custom label lines replaced.
-std::string FullUsage(const std::string& program, const std::string& printer,
-                      const std::vector<std::string>& customNames) {
-  std::string golden =
-      ReadFileOrDie(CV_SAMPLES_DIR "/../tests/e2e/golden/settool_kx230_sample_full_usage.txt");
-  const std::string sampleHead =
-      "Usage on KX230:\ncvsettool_kx230 -P KX230 <[option command] [setting]>...\n";
-  const std::string sampleCustom = "   Address Small : Address Small\n   Cable Flag : Cable Flag\n";
-  EXPECT_EQ(golden.compare(0, sampleHead.size(), sampleHead), 0);
-  const size_t custom = golden.find(sampleCustom);
-  EXPECT_NE(custom, std::string::npos);
+// The custom label lines of the full listing for these names: each name padded to nine
+// characters, then " : " and the name.
+std::string CustomLines(const std::vector<std::string>& names) {
   std::string lines;
-  for (const std::string& name : customNames) {
-    std::string padded = name;
-    if (padded.size() < 9) padded.resize(9, ' ');
-    lines += "   " + padded + " : " + name + "\n";
+  for (const std::string& name : names) {
+    lines += "   " + name;
+    if (name.size() < 9) lines.append(9 - name.size(), ' ');
+    lines += " : " + name + "\n";
   }
-  golden.replace(custom, sampleCustom.size(), lines);
-  return "Usage on " + printer + ":\n" + program + " -P " + printer +
-         " <[option command] [setting]>...\n" + golden.substr(sampleHead.size());
+  return lines;
 }
 
 class SettoolEntryTest : public SettoolTest {};
@@ -64,7 +47,6 @@ struct EntryCase {
 TEST_F(SettoolEntryTest, ChecksInOrderAndTouchesNoFile) {
   const std::string longRcFile = scratch_ + "/" + std::string(1021 - scratch_.size() - 1, 'r');
   ASSERT_EQ(longRcFile.size(), 1021u);
-  const std::string missingRc = scratch_ + "/missing.rc";
   const EntryCase cases[] = {
       {"no token", "cvsettool", {}, 0, "cvsettool is invalid.\n\n", ""},
       {"no token, with options",
@@ -86,13 +68,6 @@ TEST_F(SettoolEntryTest, ChecksInOrderAndTouchesNoFile) {
        0,
        "/usr/lib/kx/cvsettool_kx23 is invalid.\n\n",
        ""},
-      {"no argument",
-       "cvsettool_kx230",
-       {},
-       0,
-       ShortUsage("cvsettool_kx230"),
-       "",
-       EntryCase::kNoModel},
       {"count 2", "cvsettool_kx230", {"-P"}, 2, "", kInvalidOption, EntryCase::kNoModel},
       {"count 2, other text", "cvsettool_kx230", {"KX230"}, 2, "", kInvalidOption},
       {"wrong first option",
@@ -191,61 +166,6 @@ TEST_F(SettoolEntryTest, ChecksInOrderAndTouchesNoFile) {
        2,
        "",
        kInvalidOption},
-      {"-rcfile without a value",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile"},
-       2,
-       "",
-       kInvalidOption},
-      {"-rcfile names a missing file",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", missingRc, "-copy", "2"},
-       1,
-       "",
-       CannotOpen(missingRc)},
-      {"-rcfile is read before count 6 is refused",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", missingRc, "-copy"},
-       1,
-       "",
-       CannotOpen(missingRc)},
-      {"-rcfile too long",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile},
-       2,
-       "",
-       kInvalidOption},
-      {"-rcfile too long, with options",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-copy", "2", "-rcfile", longRcFile},
-       2,
-       "",
-       kInvalidOption},
-      {"-rcfile too long, then a good one",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile, "-rcfile", kSettingsPath, "-copy", "2"},
-       2,
-       "",
-       kInvalidOption},
-      {"-rcfile too long, settings missing",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", longRcFile, "-copy", "2"},
-       2,
-       "",
-       kInvalidOption,
-       EntryCase::kNoSettings},
-      {"-rcfile at a value position is not looked at",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-feed", "-rcfile", missingRc, "-copy"},
-       12,
-       "",
-       "Error: -feed -rcfile :out of setting range !!\n"},
-      {"refused option names both texts",
-       "cvsettool_kx230",
-       {"-P", "KX230", "-rcfile", kSettingsPath, "-copy", "1000"},
-       12,
-       "",
-       "Error: -copy 1000 :out of setting range !!\n"},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,39 +197,84 @@ TEST_F(SettoolEntryTest, ChecksInOrderAndTouchesNoFile) {
   }
 }
 
-TEST_F(SettoolEntryTest, FullUsage) {
-  const Snapshot before = TakeSnapshot(model_.Folder());
-  ProcessResult r = Run({"-P", "KX230"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, FullUsage("cvsettool_kx230", "KX230", {"New Label Format"}));
-  // The printer name is shown as typed and looked up nowhere.
-  r = Run({"-P", "Office printer %s"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, FullUsage("cvsettool_kx230", "Office printer %s", {"New Label Format"}));
-  EXPECT_EQ(TakeSnapshot(model_.Folder()), before);
-}
-
-TEST_F(SettoolEntryTest, FullUsageWithoutCustomLabelsEndsAfterCollate) {
-  LayModel("[SelectionItem]\nCopies={\"1~9\"}\n", SettingsText("kx230"));
-  const ProcessResult r = Run({"-P", "KX230"});
-  EXPECT_EQ(r.status, 0);
-  const std::string out = FullUsage("cvsettool_kx230", "KX230", {});
-  EXPECT_EQ(r.out, out);
-  EXPECT_NE(out.find("   ON        : ON\n -rcfile \n   The rc file full path\n"),
-            std::string::npos);
-}
-
-TEST_F(SettoolEntryTest, FullUsageListsCustomLabelsInFileOrder) {
-  LayModel(std::string(kCapability) +
-               "CvL0E1D0463E241/Second  label!\n"
-               "CvL101D0463E242/New Label Format\n"  // same name: only the first
-               "# CvL031D0463E243/Tag\n",
-           SettingsText("kx230"));
-  const ProcessResult r = Run({"-P", "KX230"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            FullUsage("cvsettool_kx230", "KX230", {"New Label Format", "Second  label!", "Tag"}));
+// Every listing the program shows, short and full, and what goes into it. A listing reads the
+// capability and settings files (the full form) or nothing (the short form), and writes nothing.
+TEST_F(SettoolEntryTest, UsageListings) {
+  const std::string folderProgram = "/usr/local/corvane/kx230/lpd/cvsettool";
+  const std::string oneLabel = "   New Label Format : New Label Format\n";
+  const struct {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::optional<std::string> capability;  // none: no model folder at all
+    std::string out;
+  } cases[] = {
+      {"short form: no argument, nothing read",
+       "cvsettool_kx230",
+       {},
+       std::nullopt,
+       "Usage:\ncvsettool_kx230 -P [printer name] <[option command] [setting]>...\n\n"},
+      // The token in the folder part is enough, and the name is shown as received.
+      {"short form, token in the folder part",
+       folderProgram,
+       {},
+       kCapability,
+       "Usage:\n" + folderProgram + " -P [printer name] <[option command] [setting]>...\n\n"},
+      {"full form",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       kCapability,
+       FullListing("cvsettool_kx230", "KX230", oneLabel)},
+      // The printer name is shown as typed and looked up nowhere.
+      {"full form, printer name as typed",
+       "cvsettool_kx230",
+       {"-P", "Office printer %s"},
+       kCapability,
+       FullListing("cvsettool_kx230", "Office printer %s", oneLabel)},
+      {"full form, token in the folder part",
+       folderProgram,
+       {"-P", "KX230"},
+       kCapability,
+       FullListing(folderProgram, "KX230", oneLabel)},
+      // Whatever the capability file enables, every keyword is listed; without custom labels
+      // the listing goes from Collate's keywords straight to "-rcfile".
+      {"full form, no custom labels, one range enabled",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       "[SelectionItem]\nCopies={\"1~9\"}\n",
+       FullListing("cvsettool_kx230", "KX230", "")},
+      // Custom labels follow Collate in file order, each name padded to nine characters; a
+      // repeated name is listed once, and an entry counts wherever it stands, even in a comment.
+      {"full form, custom labels in file order",
+       "cvsettool_kx230",
+       {"-P", "KX230"},
+       std::string(kCapability) + "CvL0E1D0463E241/Second  label!\n"
+                                  "CvL101D0463E242/New Label Format\n"
+                                  "# CvL031D0463E243/Tag\n",
+       FullListing("cvsettool_kx230", "KX230",
+                   oneLabel + "   Second  label! : Second  label!\n   Tag       : Tag\n")},
+      {"full form, padding up to nine characters",
+       "./kx230/cvsettool",
+       {"-P", "%s printer"},
+       std::string(kCapabilityWithoutLabels) + "CvL101D0463E240/New Label Format\n"
+                                               "CvL031D0463E241/Tag\n"
+                                               "CvL091D0463E242/123456789\n",
+       FullListing("./kx230/cvsettool", "%s printer",
+                   oneLabel + "   Tag       : Tag\n   123456789 : 123456789\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.capability)
+      LayModel(*c.capability, SettingsText("kx230"));
+    else
+      RemoveTree(model_.Folder());
+    const Snapshot before = TakeSnapshot(kRoot);
+    const ProcessResult r = RunSettool(c.program, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(TakeSnapshot(kRoot), before);
+  }
 }
 
 // A list long enough to cross the reader's blocks and the listing's buffer several times, with
@@ -341,7 +306,7 @@ TEST_F(SettoolEntryTest, LongCustomLabelListing) {
   LayModel(capability, SettingsText("kx230"));
   const ProcessResult listing = Run({"-P", "KX230"});
   EXPECT_EQ(listing.status, 0);
-  EXPECT_EQ(listing.out, FullUsage("cvsettool_kx230", "KX230", names));
+  EXPECT_EQ(listing.out, FullListing("cvsettool_kx230", "KX230", CustomLines(names)));
 
   const ProcessResult select = Run({"-P", "KX230", "-media", lateName});
   EXPECT_EQ(select.status, 0) << select.err;
@@ -350,18 +315,6 @@ TEST_F(SettoolEntryTest, LongCustomLabelListing) {
   EXPECT_EQ(keep.status, 0) << keep.err;
   EXPECT_EQ(ReadFileOrDie(kSettingsPath),
             SettingsText("kx230", {{"Copies", "2"}, {"MediaSize", lateId}}));
-}
-
-TEST_F(SettoolEntryTest, ProgramNameWithFolderPart) {
-  // The token in the folder part is enough, and the name is shown as received.
-  const std::string program = "/usr/local/corvane/kx230/lpd/cvsettool";
-  ProcessResult r = RunSettool(program, {});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, ShortUsage(program));
-  r = RunSettool(program, {"-P", "KX230"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, FullUsage(program, "KX230", {"New Label Format"}));
 }
 
 TEST_F(SettoolEntryTest, EachTokenNamesItsModel) {
@@ -404,68 +357,139 @@ TEST_F(SettoolEntryTest, TwoTokensServeTheFirstInTheToolsOrder) {
 
 // ---- Choosing the settings file ----
 
-TEST_F(SettoolEntryTest, RcFileIsReadAndRewrittenInsteadOfTheModels) {
-  const std::string other = scratch_ + "/other.rc";
-  WriteFileOrDie(other, "# another printer\n[desk]\nCopies=7\nHalftone=BINARY\n");
-  const Snapshot model = TakeSnapshot(model_.Folder());
-  const ProcessResult r = Run({"-P", "KX230", "-rcfile", other, "-copy", "2"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  // Read: the section name and Halftone come from it; the rest from the starting values.
-  EXPECT_EQ(ReadFileOrDie(other),
-            StartingSettings("desk", {{"Copies", "2"}, {"Halftone", "BINARY"}}));
-  EXPECT_EQ(TakeSnapshot(model_.Folder()), model);
-  EXPECT_EQ(FolderEntries(scratch_), std::vector<std::string>{"other.rc"});
-}
-
-TEST_F(SettoolEntryTest, LaterRcFileWins) {
-  const std::string a = scratch_ + "/a.rc", b = scratch_ + "/b.rc";
-  WriteFileOrDie(a, SettingsText("a"));
-  WriteFileOrDie(b, SettingsText("b"));
-  const Snapshot model = TakeSnapshot(model_.Folder());
-  const ProcessResult r =
-      Run({"-P", "KX230", "-rcfile", a, "-collate", "ON", "-rcfile", b, "-copy", "4"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFileOrDie(a), SettingsText("a"));
-  EXPECT_EQ(ReadFileOrDie(b), SettingsText("b", {{"Copies", "4"}, {"Collate", "ON"}}));
-  EXPECT_EQ(TakeSnapshot(model_.Folder()), model);
-  EXPECT_EQ(FolderEntries(scratch_), (std::vector<std::string>{"a.rc", "b.rc"}));
-}
-
-TEST_F(SettoolEntryTest, RcFilePairAloneRewritesThatFile) {
-  // "-P", a printer and one "-rcfile" pair make count 5: no usage, the file is rewritten.
-  const std::string other = scratch_ + "/x.rc";
-  WriteFileOrDie(other, "[x]\nCopies=3\nLanguage=us\n");
-  const ProcessResult r = Run({"-P", "KX230", "-rcfile", other});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFileOrDie(other), StartingSettings("x", {{"Copies", "3"}}));
-}
-
-TEST_F(SettoolEntryTest, RcFileOfTheLongestAllowedPath) {
-  // 1,020 characters: its backup name just fits in the 1,024-character buffers.
-  std::string folder = scratch_;
-  while (folder.size() + 1 + 200 + 1 + 10 < 1020) folder += "/" + std::string(200, 'd');
-  MakeFolders(folder);
-  const std::string path = folder + "/" + std::string(1020 - folder.size() - 1, 'f');
-  ASSERT_EQ(path.size(), 1020u);
-  WriteFileOrDie(path, SettingsText("long"));
-  ProcessResult r = Run({"-P", "KX230", "-rcfile", path, "-feed", "20"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFileOrDie(path), SettingsText("long", {{"Feed", "20"}}));
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{path.substr(folder.size() + 1)});
-
-  // One more character is refused before anything is read.
-  const std::string longer = path + "g";
-  WriteFileOrDie(longer, SettingsText("longer"));
-  r = Run({"-P", "KX230", "-rcfile", longer, "-feed", "20"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, kInvalidOption);
-  EXPECT_EQ(ReadFileOrDie(longer), SettingsText("longer"));
+// "-rcfile" names the settings file to read and rewrite in place of the model's; the last one
+// counts. The model's own files stay as they were in every case.
+TEST_F(SettoolEntryTest, RcFileOption) {
+  // The longest allowed path, 1,020 characters: its backup name just fits in the 1,024-character
+  // buffers. One character more is refused before anything is read.
+  std::string deep;
+  while (scratch_.size() + deep.size() + 1 + 200 + 1 + 10 < 1020)
+    deep += "/" + std::string(200, 'd');
+  deep = deep.substr(1);
+  const std::string longest =
+      deep + "/" + std::string(1020 - scratch_.size() - deep.size() - 2, 'f');
+  ASSERT_EQ((scratch_ + "/" + longest).size(), 1020u);
+  const std::string longRcFile = scratch_ + "/" + std::string(1021 - scratch_.size() - 1, 'r');
+  ASSERT_EQ(longRcFile.size(), 1021u);
+  const std::string missingRc = scratch_ + "/missing.rc";
+  const auto at = [&](const std::string& name) { return scratch_ + "/" + name; };
+  using Files = std::map<std::string, std::string>;  // scratch-relative path -> content
+  const struct {
+    const char* what;
+    Files laid;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    Files after;  // the scratch folder's files afterwards
+    bool modelSettingsMissing = false;
+  } cases[] = {
+      // Read: the section name and Halftone come from it; the rest from the starting values.
+      {"read and rewritten instead of the model's",
+       {{"other.rc", "# another printer\n[desk]\nCopies=7\nHalftone=BINARY\n"}},
+       {"-P", "KX230", "-rcfile", at("other.rc"), "-copy", "2"},
+       0,
+       "",
+       {{"other.rc", StartingSettings("desk", {{"Copies", "2"}, {"Halftone", "BINARY"}})}}},
+      {"the later -rcfile wins",
+       {{"a.rc", SettingsText("a")}, {"b.rc", SettingsText("b")}},
+       {"-P", "KX230", "-rcfile", at("a.rc"), "-collate", "ON", "-rcfile", at("b.rc"), "-copy",
+        "4"},
+       0,
+       "",
+       {{"a.rc", SettingsText("a")},
+        {"b.rc", SettingsText("b", {{"Copies", "4"}, {"Collate", "ON"}})}}},
+      // "-P", a printer and one "-rcfile" pair make count 5: no usage, the file is rewritten.
+      {"a -rcfile pair alone rewrites that file",
+       {{"x.rc", "[x]\nCopies=3\nLanguage=us\n"}},
+       {"-P", "KX230", "-rcfile", at("x.rc")},
+       0,
+       "",
+       {{"x.rc", StartingSettings("x", {{"Copies", "3"}})}}},
+      {"the longest allowed path",
+       {{longest, SettingsText("long")}},
+       {"-P", "KX230", "-rcfile", at(longest), "-feed", "20"},
+       0,
+       "",
+       {{longest, SettingsText("long", {{"Feed", "20"}})}}},
+      {"one character longer than allowed",
+       {{longest + "g", SettingsText("longer")}},
+       {"-P", "KX230", "-rcfile", at(longest + "g"), "-feed", "20"},
+       2,
+       kInvalidOption,
+       {{longest + "g", SettingsText("longer")}}},
+      {"-rcfile too long", {}, {"-P", "KX230", "-rcfile", longRcFile}, 2, kInvalidOption, {}},
+      {"-rcfile too long, with options",
+       {},
+       {"-P", "KX230", "-copy", "2", "-rcfile", longRcFile},
+       2,
+       kInvalidOption,
+       {}},
+      {"-rcfile too long, then a good one",
+       {},
+       {"-P", "KX230", "-rcfile", longRcFile, "-rcfile", kSettingsPath, "-copy", "2"},
+       2,
+       kInvalidOption,
+       {}},
+      {"-rcfile too long, settings missing",
+       {},
+       {"-P", "KX230", "-rcfile", longRcFile, "-copy", "2"},
+       2,
+       kInvalidOption,
+       {},
+       true},
+      {"-rcfile without a value", {}, {"-P", "KX230", "-rcfile"}, 2, kInvalidOption, {}},
+      {"-rcfile names a missing file",
+       {},
+       {"-P", "KX230", "-rcfile", missingRc, "-copy", "2"},
+       1,
+       CannotOpen(missingRc),
+       {}},
+      {"-rcfile is read before count 6 is refused",
+       {},
+       {"-P", "KX230", "-rcfile", missingRc, "-copy"},
+       1,
+       CannotOpen(missingRc),
+       {}},
+      {"-rcfile at a value position is not looked at",
+       {},
+       {"-P", "KX230", "-feed", "-rcfile", missingRc, "-copy"},
+       12,
+       "Error: -feed -rcfile :out of setting range !!\n",
+       {}},
+      {"-rcfile as the value of a numeric option",
+       {},
+       {"-P", "KX230", "-copy", "-rcfile"},
+       12,
+       "Error: -copy -rcfile :out of setting range !!\n",
+       {}},
+      {"refused option names both texts",
+       {},
+       {"-P", "KX230", "-rcfile", kSettingsPath, "-copy", "1000"},
+       12,
+       "Error: -copy 1000 :out of setting range !!\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.modelSettingsMissing)
+      model_.Lay({{"inf/cvkx230func", kCapability}});
+    else
+      LayModel(kCapability, SettingsText("kx230"));
+    RemoveTree(scratch_);
+    MakeFolders(scratch_);
+    for (const auto& [name, content] : c.laid) WriteFileOrDie(at(name), content);
+    const Snapshot model = TakeSnapshot(model_.Folder());
+    const ProcessResult r = RunSettool("cvsettool_kx230", c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(TakeSnapshot(model_.Folder()), model);
+    // Every file under the scratch folder, nothing left beside them.
+    Files after;
+    for (const auto& [name, state] : TakeSnapshot(scratch_))
+      if (name.back() != '/') after[name] = state.content;
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 TEST_F(SettoolEntryTest, LongWrongFirstOptionIsCut) {

@@ -11,6 +11,11 @@
 //          be left behind; calls with a sound way round (the table kTolerated) must instead be
 //          got round, with all the work done.
 //   read:  each read of a model file fails with EIO, with the same expectations as "fail".
+//
+// Some paths refuse a call in every run, so that a fallback does the work and its own calls are
+// failed and crashed in turn: every hard link (the settings backup is then copied), and every
+// copy_file_range (bulk copies then go through a buffer, as where the kernel does not offer
+// them between two files, EXDEV, or at all, ENOSYS).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -52,7 +57,7 @@ std::string Settings(const settool_e2e::SettingValues& changes = {}) {
 
 // ---- The write paths ----
 
-enum class Tool { kSettool, kLabelSizer };
+enum class Tool { kSettingsTool, kLabelTool };
 enum class Change { kCopies, kAdd, kDeleteSelected, kDeleteOther };
 
 struct WritePath {
@@ -62,45 +67,80 @@ struct WritePath {
   std::vector<std::string> args;
   bool rcFile;       // the settings file is given with -rcfile, in a scratch folder
   bool linkRefused;  // every hard link fails (EXDEV), so the backup is made by copying
+  int copyRefused;   // every copy_file_range fails with this error (0: none is refused)
 };
 
 const WritePath kPaths[] = {
     {"SettingsCopies",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
-     false},
+     false,
+     0},
     {"SettingsCopiesBackupCopied",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      false,
-     true},
+     true,
+     0},
+    {"SettingsCopiesBackupCopiedAcrossDevices",
+     Tool::kSettingsTool,
+     Change::kCopies,
+     {"-P", "KX230", "-copy", "5"},
+     false,
+     true,
+     EXDEV},
+    {"SettingsCopiesBackupCopiedWithoutKernelCopy",
+     Tool::kSettingsTool,
+     Change::kCopies,
+     {"-P", "KX230", "-copy", "5"},
+     false,
+     true,
+     ENOSYS},
     {"SettingsCopiesRcFile",
-     Tool::kSettool,
+     Tool::kSettingsTool,
      Change::kCopies,
      {"-P", "KX230", "-copy", "5"},
      true,
-     false},
+     false,
+     0},
     {"LabelAdd",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kAdd,
      {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
      false,
-     false},
+     false,
+     0},
+    {"LabelAddCopiedAcrossDevices",
+     Tool::kLabelTool,
+     Change::kAdd,
+     {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
+     false,
+     false,
+     EXDEV},
+    {"LabelAddWithoutKernelCopy",
+     Tool::kLabelTool,
+     Change::kAdd,
+     {"-P", "KX230", "-n", kNewName, "-w", "29", "-h", "70"},
+     false,
+     false,
+     ENOSYS},
     {"LabelDeleteSelected",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kDeleteSelected,
      {"-P", "KX230", "-d", "Address Small"},
      false,
-     false},
+     false,
+     0},
     {"LabelDeleteOther",
-     Tool::kLabelSizer,
+     Tool::kLabelTool,
      Change::kDeleteOther,
      {"-P", "KX230", "-d", "Cable Flag"},
      false,
-     false},
+     false,
+     0},
 };
 
 enum class Mode { kCrash, kFail, kReadFail };
@@ -137,8 +177,7 @@ int ErrorFor(CallKind kind) {
       return EPERM;
     case CallKind::kClose:
       return EIO;
-    case CallKind::kRename:
-      return EXDEV;
+    case CallKind::kRename:  // to another file system
     case CallKind::kLink:
       return EXDEV;
     case CallKind::kUnlink:
@@ -159,6 +198,8 @@ const char* ErrorName(int error) {
       return "EPERM";
     case EXDEV:
       return "EXDEV";
+    case ENOSYS:
+      return "ENOSYS";
   }
   return "EIO";
 }
@@ -207,16 +248,6 @@ const Tolerance* ToleranceFor(const FileCall& call) {
 
 using Files = std::map<std::string, std::string>;  // path -> content ("<missing>" when absent)
 
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Describe(const Files& files) {
   std::ostringstream out;
   for (const auto& [path, content] : files) out << "\n--- " << path << "\n" << content;
@@ -226,11 +257,17 @@ std::string Describe(const Files& files) {
 class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> {
  protected:
   void SetUp() override {
+    // Elsewhere a machine without strace skips these tests; in CI they must not vanish.
     strace_ = FindStrace();
-    if (strace_.empty()) GTEST_SKIP() << "strace is not installed: the fault tests need it";
+    if (strace_.empty()) {
+      if (InCi()) FAIL() << "strace is not installed: the fault tests need it";
+      GTEST_SKIP() << "strace is not installed: the fault tests need it";
+    }
     const ProcessResult probe = RunProcess(strace_, "strace", {"-o", "/dev/null", "true"});
-    if (probe.status != 0)
+    if (probe.status != 0) {
+      if (InCi()) FAIL() << "strace cannot trace here (ptrace refused?): " << probe.err;
       GTEST_SKIP() << "strace cannot trace here (ptrace refused?): " << probe.err;
+    }
 
     scratch_ = CV_TEST_SCRATCH "/faults";
     RemoveTree(scratch_);
@@ -254,7 +291,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     return Path().rcFile ? RcFolder() + "/desk.rc" : model_.Settings();
   }
   std::string ProgramName() const {
-    return Path().tool == Tool::kSettool ? "cvsettool_kx230" : "labelsizer_kx230";
+    return Path().tool == Tool::kSettingsTool ? "cvsettool_kx230" : "labelsizer_kx230";
   }
   std::vector<std::string> Args() const {
     std::vector<std::string> args = Path().args;
@@ -275,11 +312,17 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     return folders;
   }
 
+  // Runs in CI: the CI variable is set to anything but "" or "false".
+  static bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::strcmp(ci, "false") != 0;
+  }
+
   static std::string FindStrace() {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');) {
-      const std::string candidate = folder + "/strace";
+      std::string candidate = folder + "/strace";
       if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
@@ -332,7 +375,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
       if (path.rfind(model_.Folder() + "/", 0) == 0)
         relative[path.substr(model_.Folder().size() + 1)] = content;
     model_.Lay(relative);
-    if (Path().tool == Tool::kLabelSizer) WriteCompanionDouble(model_);
+    if (Path().tool == Tool::kLabelTool) WriteCompanionDouble(model_);
     if (Path().rcFile) {
       RemoveTree(RcFolder());
       WriteFileOrDie(SettingsPath(), old.at(SettingsPath()));
@@ -366,7 +409,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   // every file, the label tool the file it was rewriting (those it finished keep their changes).
   void ExpectFailedFileUntouched(const FileCall& call, const std::string& context) const {
     const Files old = OldFiles(), current = CurrentFiles();
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(current, old) << context << Describe(current);
       return;
     }
@@ -387,7 +430,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
       for (const auto& [path, content] : files)
         if (fs::path(path).parent_path() == folder) expected.push_back(fs::path(path).filename());
       std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(Entries(folder), expected) << context << "\nin " << folder;
+      EXPECT_EQ(FolderEntries(folder), expected) << context << "\nin " << folder;
     }
   }
 
@@ -402,6 +445,9 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     std::vector<std::string> args = {"-o", log, "-y", "-e",
                                      std::string("trace=") + kTracedSyscalls};
     if (Path().linkRefused) args.insert(args.end(), {"-e", "inject=link,linkat:error=EXDEV"});
+    if (Path().copyRefused != 0)
+      args.insert(args.end(), {"-e", std::string("inject=copy_file_range:error=") +
+                                         ErrorName(Path().copyRefused)});
     if (!injection.empty()) args.insert(args.end(), {"-e", "inject=" + injection});
     args.push_back("--");
     args.push_back("./" + ProgramName());
@@ -416,7 +462,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   }
 
   ProcessResult RunPlain() const {
-    return RunProcess(Path().tool == Tool::kSettool ? CV_SETTOOL_EXE : CV_LABELSIZER_EXE,
+    return RunProcess(Path().tool == Tool::kSettingsTool ? CV_SETTOOL_EXE : CV_LABELSIZER_EXE,
                       ProgramName(), Args());
   }
 
@@ -426,7 +472,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   void ExpectSuccess(const ProcessResult& result, const std::string& context) const {
     EXPECT_EQ(result.status, 0) << context << "\n" << result.out << result.err;
     EXPECT_EQ(result.out, "") << context;
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(result.err, "") << context;
     }
   }
@@ -435,12 +481,10 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   void ExpectFailure(const ProcessResult& result, const std::vector<FileCall>& calls, size_t index,
                      int error, const std::string& context) const {
     const FileCall& call = calls[index];
-    if (Path().tool == Tool::kSettool) {
+    if (Path().tool == Tool::kSettingsTool) {
       EXPECT_EQ(result.status, 1) << context << "\n" << result.err;
       EXPECT_EQ(result.out, "") << context;
-      EXPECT_EQ(result.err,
-                "Error: " + SettoolFailurePath(calls, index) + " :cannot open file !!\n")
-          << context;
+      EXPECT_EQ(result.err, settool_e2e::CannotOpen(SettoolFailurePath(calls, index))) << context;
       return;
     }
     EXPECT_EQ(result.status, 255) << context << "\n" << result.out << result.err;
@@ -453,7 +497,7 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
   // The path the settings tool names when a call fails: the file being read while the files
   // are read, the backup while the backup is being made, the settings file after that.
   std::string SettoolFailurePath(const std::vector<FileCall>& calls, size_t index) const {
-    const std::string backup = SettingsPath() + ".old";
+    std::string backup = SettingsPath() + ".old";
     size_t backupStart = calls.size(), backupDone = calls.size();
     for (size_t i = 0; i < calls.size(); ++i) {
       const FileCall& c = calls[i];
@@ -475,16 +519,40 @@ class FaultInjectionTest : public testing::TestWithParam<std::tuple<int, Mode>> 
     ExpectSuccess(result, "the recording run");
     ExpectNewFiles("the recording run");
     std::vector<FileCall> calls = FileCallsIn(ReadLog(log), Folders());
+    if (Path().copyRefused != 0) ExpectCopiedThroughTheBuffer(calls);
     // A recording that missed the renames that put the files in place would test nothing.
     const Files old = OldFiles();
-    for (const auto& [path, content] : NewFiles()) {
-      if (content == old.at(path)) continue;
+    for (const auto& file : NewFiles()) {
+      const std::string& path = file.first;
+      if (file.second == old.at(path)) continue;
       EXPECT_TRUE(std::any_of(
           calls.begin(), calls.end(),
           [&](const FileCall& c) { return c.kind == CallKind::kRename && c.target == path; }))
           << "no rename onto " << path << " recorded";
     }
     return calls;
+  }
+
+  // Each refused copy_file_range was followed by the copy through the buffer: reads of the file
+  // it was to copy from and writes to the new file. (Whether the copy came out right, the
+  // recording run's comparison of every file shows.)
+  static void ExpectCopiedThroughTheBuffer(const std::vector<FileCall>& calls) {
+    int refused = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const FileCall& copy = calls[i];
+      if (copy.syscall != "copy_file_range") continue;
+      EXPECT_FALSE(copy.succeeded) << copy.line;
+      ++refused;
+      const auto read = std::find_if(
+          calls.begin() + static_cast<std::ptrdiff_t>(i), calls.end(),
+          [&](const FileCall& c) { return c.kind == CallKind::kRead && c.path == copy.source; });
+      EXPECT_NE(read, calls.end()) << "no read of " << copy.source << " after " << copy.line;
+      EXPECT_TRUE(std::any_of(
+          read, calls.end(),
+          [&](const FileCall& c) { return c.syscall == "write" && c.path == copy.path; }))
+          << "no write of the copy " << copy.path << " after " << copy.line;
+    }
+    EXPECT_GT(refused, 0) << "the path made no bulk copy: the copy_file_range fallback never ran";
   }
 
   std::string strace_;
@@ -506,6 +574,7 @@ TEST_P(FaultInjectionTest, EveryCallOnTheModelFiles) {
     const FileCall& call = recorded[i];
     if (TestMode() == Mode::kReadFail ? call.ChangesFiles() : !call.ChangesFiles()) continue;
     if (Path().linkRefused && call.kind == CallKind::kLink) continue;  // refused in every run
+    if (Path().copyRefused != 0 && call.syscall == "copy_file_range") continue;  // the same
     ++tried;
     Lay();
 

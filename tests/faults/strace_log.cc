@@ -150,7 +150,7 @@ std::string StringArgument(const std::string& arg) {
 // The path a call names through a path argument and, for a relative one, its folder descriptor.
 std::string PathArgument(const TracedCall& call, int pathArg, int dirArg) {
   if (pathArg < 0 || pathArg >= static_cast<int>(call.args.size())) return "";
-  const std::string path = StringArgument(call.args[pathArg]);
+  std::string path = StringArgument(call.args[pathArg]);
   if (path.empty() || path[0] == '/' || dirArg < 0 || dirArg >= static_cast<int>(call.args.size()))
     return path;
   return DescriptorPath(call.args[dirArg]) + "/" + path;
@@ -243,6 +243,8 @@ std::vector<FileCall> FileCallsIn(const TraceLog& log, const std::vector<std::st
                 }() +
                 ") = " + call.result;
     PathsOf(call, *shape, &file.path, &file.target);
+    if (call.name == "copy_file_range" && !call.args.empty())
+      file.source = DescriptorPath(call.args[0]);
 
     const int fd =
         shape->descriptorArg >= 0 && shape->descriptorArg < static_cast<int>(call.args.size())

@@ -41,6 +41,7 @@ struct FileCall {
   CallKind kind = CallKind::kOpen;
   std::string path;                // the file or folder it acts on
   std::string target;              // the new name of a rename or link
+  std::string source;              // the file a copy_file_range reads from
   bool onFolder = false;           // it acts on a folder (an O_DIRECTORY open or such a descriptor)
   bool writtenDescriptor = false;  // a close of a descriptor opened for writing
   bool forLock = false;            // a folder open whose descriptor is then locked (flock)

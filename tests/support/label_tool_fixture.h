@@ -1,4 +1,4 @@
-// Helpers for end-to-end tests of the label format tool: running it in the sandbox, the texts it
+// Helpers for end-to-end tests of the label tool: running it in the sandbox, the texts it
 // prints, what the companion double should have been called with, and the model's files.
 #pragma once
 
@@ -26,7 +26,7 @@ inline const std::string kImagingArea =
     "CvL0A170280D41E:\t4.32\t8.40\t60.78\t104.81\n"
     "CvL0D1D03E73C90:\t4.32\t8.40\t77.76\t167.08\n";
 
-// The four files the label format tool edits, as they stand ("<missing>" for an absent file).
+// The four files the label tool edits, as they stand ("<missing>" for an absent file).
 struct ModelSnapshot {
   std::string capability = {}, settings = {}, paper = {}, imaging = {};
   bool operator==(const ModelSnapshot&) const = default;
@@ -66,11 +66,6 @@ inline ino_t InodeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-inline mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
 inline ProcessResult RunLabelSizer(const std::vector<std::string>& args,
                                    const std::string& programName = "labelsizer_kx230",
                                    const ProcessOptions& options = {}) {
@@ -78,7 +73,7 @@ inline ProcessResult RunLabelSizer(const std::vector<std::string>& args,
 }
 
 // The usage text for a model, with the example printer name its example lines carry.
-inline std::string LabelSizerUsage(const std::string& modelId, const std::string& printer) {
+inline std::string LabelToolUsage(const std::string& modelId, const std::string& printer) {
   return "===========================\n"
          " LPRng Paper Size Tool (v 1.0)\tAdds and removes custom label formats of this driver.\n"
          " Usage: labelsizer_xxxx -P KX-xxxx Printer Name [-n add a Lable Format Name (<=32 "

@@ -1,6 +1,9 @@
 // File helpers for test fixtures.
 #include "sandbox.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +44,21 @@ void RemoveTree(const std::string& path) {
 }
 
 void MakeFolders(const std::string& path) { fs::create_directories(path); }
+
+unsigned FileMode(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777u;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void ModelFiles::Lay(const std::map<std::string, std::string>& files) const {
   RemoveTree(Folder());

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Whole-file helpers; failures abort the test program (a test cannot go on without its fixture).
 std::string ReadFileOrDie(const std::string& path);
@@ -10,6 +11,11 @@ void WriteFileOrDie(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
 void RemoveTree(const std::string& path);
 void MakeFolders(const std::string& path);
+// The permission bits of the file at the path (0 when there is none).
+unsigned FileMode(const std::string& path);
+// The names of the entries of a folder, sorted (none when it cannot be read): for checking that
+// nothing was left behind.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // A model's files under an install root: root/<model>/inf/... and root/<model>/lpd/...
 struct ModelFiles {

@@ -3,10 +3,10 @@
 // can use it without a build change.
 #pragma once
 
-#include <algorithm>
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,6 +48,7 @@ class ArgVector {
 
  private:
   void Build() {
+    pointers_.reserve(strings_.size() + 1);
     for (std::string& s : strings_) pointers_.push_back(s.data());
     pointers_.push_back(nullptr);
   }
@@ -57,7 +58,7 @@ class ArgVector {
 
 // A fresh scratch folder for one test suite under the given base (CV_TEST_SCRATCH).
 inline std::string FreshScratchFolder(const std::string& base, const std::string& name) {
-  const std::string folder = base + "/" + name;
+  std::string folder = base + "/" + name;
   RemoveTree(folder);
   MakeFolders(folder);
   return folder;
@@ -77,12 +78,17 @@ std::string CaptureStream(Fn write) {
   return text;
 }
 
-// The names of the entries of a folder, sorted; for checking that nothing was left behind.
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+// Every piece ReadLine gives of `content`, read with a buffer of `size` bytes.
+inline std::vector<std::string> ReadLinePieces(const std::string& content,
+                                               int size = kLineBufferSize) {
+  std::vector<std::string> pieces;
+  FILE* fp = fmemopen(const_cast<char*>(content.data()), content.size(), "r");
+  if (!fp) std::abort();
+  std::vector<char> buffer(static_cast<size_t>(size));
+  while (char* got = ReadLine(buffer.data(), size, fp)) {
+    EXPECT_EQ(got, buffer.data());
+    pieces.emplace_back(got);
+  }
+  std::fclose(fp);
+  return pieces;
 }

@@ -24,6 +24,11 @@ inline ProcessResult RunSettool(const std::string& programName,
   return RunProcess(CV_SETTOOL_EXE, programName, args, options);
 }
 
+// The message of a file that cannot be opened, read or written.
+inline std::string CannotOpen(const std::string& path) {
+  return "Error: " + path + " :cannot open file !!\n";
+}
+
 // What one file looks like: its content and permission bits; folders are listed with "/".
 struct FileState {
   std::string content;
@@ -53,12 +58,6 @@ inline Snapshot TakeSnapshot(const std::string& folder) {
       snapshot[relative] = FileState{ReadFileOrDie(path), st.st_mode & 07777u};
   }
   return snapshot;
-}
-
-inline unsigned FileMode(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777u;
 }
 
 using SettingValues = std::map<std::string, std::string>;
@@ -128,6 +127,52 @@ inline const std::string kCapability =
     std::string(kCapabilityWithoutLabels) + "CvL101D0463E240/New Label Format\n";
 
 inline constexpr char kCustomIdentifier[] = "CvL101D0463E240";
+
+// The full usage listing's fixed part, from "-cutend" through "62X4": every listed option with
+// its keywords, whatever the capability file enables.
+inline const char kListingItems[] =
+    " -cutend : CutAtEnd\n   OFF       : OFF\n   ON        : ON\n"
+    " -trimtape : Trimtape\n   OFF       : OFF\n   ON        : ON\n"
+    " -compress : Compress\n"
+    "   OFF       : Immediately after starting to receive data.\n"
+    "   ON        : After one page of data is received\n"
+    " -brit  : Brightness\n   numerical value\n"
+    " -cont  : Contrast\n   numerical value\n"
+    " -half  : Halftone\n   ERROR     : Error Diffusion\n   BINARY    : Binary\n"
+    "   DITHER    : Dither\n"
+    " -mirro : MirrorPrinting\n   OFF       : OFF\n   ON        : ON\n"
+    " -quality : Quality\n   SPEED     : Give priority to print speed\n"
+    "   QUALITY   : Give priority to print quality\n"
+    " -reso  : Resolution\n   300       : Normal(300 x 300 dpi)\n"
+    " -feed  : Feed\n   numerical value\n"
+    " -media : MediaSize\n"
+    "   17x54     : 17mmx54mm\n   17x87     : 17mmx87mm\n   23x23     : 23mmx23mm\n"
+    "   29x42     : 29mmx42mm\n   29x90     : 29mmx90mm\n   38x90     : 38mmx90mm\n"
+    "   39x48     : 39mmx48mm\n   52x29     : 52mmx29mm\n   54x29     : 54mmx29mm\n"
+    "   60x86     : 60mmx86mm\n   62x29     : 62mmx29mm\n   62x100    : 62mmx100mm\n"
+    "   12Dia     : 12mmDia\n   24Dia     : 24mmDia\n   58Dia     : 58mmDia\n"
+    "   12X1      : 12mm\n   29X1      : 29mm\n   38X1      : 38mm\n   50X1      : 50mm\n"
+    "   54X1      : 54mm\n   62X1      : 62mm\n"
+    "   12X2      : 12mmx2\n   29X2      : 29mmx2\n   38X2      : 38mmx2\n"
+    "   50X2      : 50mmx2\n   54X2      : 54mmx2\n   62X2      : 62mmx2\n"
+    "   12X3      : 12mmx3\n   29X3      : 29mmx3\n   38X3      : 38mmx3\n"
+    "   50X3      : 50mmx3\n   54X3      : 54mmx3\n   62X3      : 62mmx3\n"
+    "   12X4      : 12mmx4\n   29X4      : 29mmx4\n   38X4      : 38mmx4\n"
+    "   50X4      : 50mmx4\n   54X4      : 54mmx4\n   62X4      : 62mmx4\n"
+    " -collate : Collate\n   OFF       : OFF\n   ON        : ON\n";
+inline const char kListingEnd[] = " -rcfile \n   The rc file full path\n";
+
+// The full usage listing as the program shows it for a printer: the call line, the fixed part,
+// the custom label lines given (in the listing's own format), and "-rcfile".
+inline std::string FullListing(const std::string& program, const std::string& printer,
+                               const std::string& customLines) {
+  std::string listing = "Usage on " + printer + ":\n";
+  listing += program + " -P " + printer + " <[option command] [setting]>...\n\n";
+  listing += kListingItems;
+  listing += customLines;
+  listing += kListingEnd;
+  return listing;
+}
 
 // A fixture with the kx230 model laid out in the sandbox root and a scratch folder of its own.
 class SettoolTest : public testing::Test {

@@ -1,5 +1,5 @@
-// The label format tool's command line: which runs add, delete or show the usage text, and what
-// the record holds afterwards.
+// The label tool's command line: what the record holds after a run that adds or deletes. The
+// command lines that show the usage text are checked end to end.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "label_tool.h"
+#include "settings_test_util.h"
 
 namespace {
 
@@ -18,70 +19,17 @@ struct ParseOutcome {
 ParseOutcome Parse(const std::vector<std::string>& words) {
   std::vector<std::string> storage{"labelsizer_kx230"};
   storage.insert(storage.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : storage) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  ArgVector argv(std::move(storage));
   ParseOutcome outcome{};
   std::snprintf(outcome.args.szModel, sizeof outcome.args.szModel, "kx230");
-  outcome.action = ParsePaperToolArgs(static_cast<int>(storage.size()), argv.data(), &outcome.args);
+  outcome.action = ParsePaperToolArgs(argv.argc(), argv.argv(), &outcome.args);
   return outcome;
 }
 
 const std::string kName32(32, 'n');
 const std::string kPrinter1023(1023, 'p');
 
-struct UsageCase {
-  const char* what;
-  std::vector<std::string> words;
-};
-
-TEST(LabelSizerArgs, EveryFaultShowsTheUsageText) {
-  const UsageCase cases[] = {
-      {"no arguments", {}},
-      {"-P without value", {"-P"}},
-      {"printer only", {"-P", "KX230"}},
-      {"extra word at the end", {"-P", "KX230", "-d", "A", "extra"}},
-      {"no printer", {"-n", "A", "-w", "29", "-h", "70"}},
-      {"name without sizes", {"-P", "KX230", "-n", "A"}},
-      {"name without height", {"-P", "KX230", "-n", "A", "-w", "29"}},
-      {"name without width", {"-P", "KX230", "-n", "A", "-h", "70"}},
-      {"add and delete together", {"-P", "KX230", "-n", "A", "-d", "A", "-w", "29", "-h", "70"}},
-      {"unknown option", {"-P", "KX230", "-x", "y", "-d", "A"}},
-      {"option without dash", {"P", "KX230", "-d", "A"}},
-      {"lone dash", {"-P", "KX230", "-", "A"}},
-      {"empty option", {"-P", "KX230", "", "A"}},
-      {"empty printer", {"-P", "", "-d", "A"}},
-      {"printer of 1024 characters", {"-P", kPrinter1023 + "p", "-d", "A"}},
-      {"empty name", {"-P", "KX230", "-d", ""}},
-      {"name of 33 characters", {"-P", "KX230", "-d", kName32 + "n"}},
-      {"name holding a newline", {"-P", "KX230", "-n", "A\nB", "-w", "29", "-h", "70"}},
-      {"name that is only a newline", {"-P", "KX230", "-d", "\n"}},
-      {"width 0", {"-P", "KX230", "-n", "A", "-w", "0", "-h", "70"}},
-      {"negative width", {"-P", "KX230", "-n", "A", "-w", "-29", "-h", "70"}},
-      {"width of letters", {"-P", "KX230", "-n", "A", "-w", "abc", "-h", "70"}},
-      {"empty width", {"-P", "KX230", "-n", "A", "-w", "", "-h", "70"}},
-      {"blank width", {"-P", "KX230", "-n", "A", "-w", "  ", "-h", "70"}},
-      {"minus zero", {"-P", "KX230", "-n", "A", "-w", "-0", "-h", "70"}},
-      {"width text of 33 characters",
-       {"-P", "KX230", "-n", "A", "-w", std::string(31, '0') + "29", "-h", "70"}},
-      {"width above 255", {"-P", "KX230", "-n", "A", "-w", "256", "-h", "70"}},
-      {"width wrapping to 29 in 32 bits",
-       {"-P", "KX230", "-n", "A", "-w", "4294967325", "-h", "70"}},
-      {"height 0", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "0"}},
-      {"height beyond 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "2147483648"}},
-      {"height wrapping to 70 in 32 bits",
-       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "4294967366"}},
-      {"height of twenty digits",
-       {"-P", "KX230", "-n", "A", "-w", "29", "-h", "99999999999999999999"}},
-      {"height whose dots pass 32 bits", {"-P", "KX230", "-n", "A", "-w", "29", "-h", "183000000"}},
-      {"delete with width 0", {"-P", "KX230", "-d", "A", "-w", "0"}},
-      {"delete with width above 255", {"-P", "KX230", "-d", "A", "-w", "300"}},
-  };
-  for (const UsageCase& c : cases)
-    EXPECT_EQ(Parse(c.words).action, PaperToolAction::kUsage) << c.what;
-}
-
-TEST(LabelSizerArgs, AddTakesPairsInAnyOrder) {
+TEST(LabelToolArgs, AddTakesPairsInAnyOrder) {
   const ParseOutcome outcome =
       Parse({"-h", "70", "-w", "29", "-n", "New Label Format", "-P", "KX230"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
@@ -93,21 +41,21 @@ TEST(LabelSizerArgs, AddTakesPairsInAnyOrder) {
   EXPECT_STREQ(outcome.args.szPath, "");
 }
 
-TEST(LabelSizerArgs, DeleteValidatesButIgnoresSizes) {
+TEST(LabelToolArgs, DeleteValidatesButIgnoresSizes) {
   const ParseOutcome outcome = Parse({"-P", "KX230", "-d", "Old", "-w", "62", "-h", "100"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
   EXPECT_STREQ(outcome.args.szLabelName, "Old");
   EXPECT_STREQ(outcome.args.szPrinter, "KX230");
 }
 
-TEST(LabelSizerArgs, OptionsAreKnownByTheirFirstTwoCharacters) {
+TEST(LabelToolArgs, OptionsAreKnownByTheirFirstTwoCharacters) {
   const ParseOutcome outcome = Parse({"-Printer", "KX230", "-delete", "Old"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
   EXPECT_STREQ(outcome.args.szPrinter, "KX230");
   EXPECT_STREQ(outcome.args.szLabelName, "Old");
 }
 
-TEST(LabelSizerArgs, ALaterValueReplacesTheEarlierOneWhole) {
+TEST(LabelToolArgs, ALaterValueReplacesTheEarlierOneWhole) {
   ParseOutcome outcome =
       Parse({"-P", "A-much-longer-printer", "-d", "Long name", "-P", "B", "-d", "C"});
   ASSERT_EQ(outcome.action, PaperToolAction::kDelete);
@@ -119,7 +67,7 @@ TEST(LabelSizerArgs, ALaterValueReplacesTheEarlierOneWhole) {
   EXPECT_EQ(outcome.args.szPrinter, kPrinter1023);
 }
 
-TEST(LabelSizerArgs, LimitsThemselvesAreAccepted) {
+TEST(LabelToolArgs, LimitsThemselvesAreAccepted) {
   const ParseOutcome outcome =
       Parse({"-P", kPrinter1023, "-n", kName32, "-w", "255", "-h", "182000000"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
@@ -128,7 +76,7 @@ TEST(LabelSizerArgs, LimitsThemselvesAreAccepted) {
   EXPECT_EQ(outcome.args.lHeight, 182000000);
 }
 
-TEST(LabelSizerArgs, NumbersAreReadLikeAtol) {
+TEST(LabelToolArgs, NumbersAreReadLikeAtol) {
   struct NumberCase {
     const char* text;
     int64_t value;
@@ -153,7 +101,7 @@ TEST(LabelSizerArgs, NumbersAreReadLikeAtol) {
   }
 }
 
-TEST(LabelSizerArgs, NameKeepsBlanksAndOtherCharacters) {
+TEST(LabelToolArgs, NameKeepsBlanksAndOtherCharacters) {
   const ParseOutcome outcome = Parse({"-P", "KX 230", "-n", " a%s\tb/c ", "-w", "1", "-h", "1"});
   ASSERT_EQ(outcome.action, PaperToolAction::kAdd);
   EXPECT_STREQ(outcome.args.szLabelName, " a%s\tb/c ");

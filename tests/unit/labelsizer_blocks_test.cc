@@ -19,7 +19,7 @@ namespace {
 const std::string kScratch = std::string(CV_TEST_SCRATCH) + "/labelsizer_blocks";
 constexpr char kTarget[] = "CvL0B1D0460BEEF";  // the identifier the rewrites look for
 
-class LabelSizerBlocks : public ::testing::Test {
+class LabelToolBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveTree(kScratch);
@@ -59,8 +59,8 @@ std::vector<std::string> Lines(const std::string& content) {
   return lines;
 }
 
-TEST_F(LabelSizerBlocks, RunsHoldWholeLinesAndTheWholeFile) {
-  const std::string content = BigTable(600 * 1024);
+TEST_F(LabelToolBlocks, RunsHoldWholeLinesAndTheWholeFile) {
+  const std::string content = BigTable(size_t{600} * 1024);
   WriteFileOrDie(path_, content);
   const int fd = open(path_.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -84,7 +84,7 @@ TEST_F(LabelSizerBlocks, RunsHoldWholeLinesAndTheWholeFile) {
   EXPECT_EQ(joined, content);
 }
 
-TEST_F(LabelSizerBlocks, ReadErrorIsNoEndOfFile) {
+TEST_F(LabelToolBlocks, ReadErrorIsNoEndOfFile) {
   const int fd = open(kScratch.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   LineBlockReader reader(fd);
@@ -95,8 +95,8 @@ TEST_F(LabelSizerBlocks, ReadErrorIsNoEndOfFile) {
   close(fd);
 }
 
-TEST_F(LabelSizerBlocks, RewritesEditExactlyTheLinesThatHoldTheMatch) {
-  const std::string content = BigTable(400 * 1024);
+TEST_F(LabelToolBlocks, RewritesEditExactlyTheLinesThatHoldTheMatch) {
+  const std::string content = BigTable(size_t{400} * 1024);
   const std::vector<std::string> lines = Lines(content);
   const struct {
     RewriteEdit edit;
@@ -132,7 +132,7 @@ TEST_F(LabelSizerBlocks, RewritesEditExactlyTheLinesThatHoldTheMatch) {
   EXPECT_EQ(ReadFileOrDie(path_), content + "CvL0B1D046FFFFF/x:\t1\t2\n");
 }
 
-TEST_F(LabelSizerBlocks, AMatchHoldsANewlineOnlyAtItsEnd) {
+TEST_F(LabelToolBlocks, AMatchHoldsANewlineOnlyAtItsEnd) {
   // A line keeps its newline, so a match ending in one is found at a line's end; a newline
   // anywhere else in the match could only be found across two lines, which no line holds.
   const struct {
@@ -155,7 +155,7 @@ TEST_F(LabelSizerBlocks, AMatchHoldsANewlineOnlyAtItsEnd) {
   EXPECT_EQ(ReadFileOrDie(path_), "a\nbx\nNEW\nc\n");
 }
 
-TEST_F(LabelSizerBlocks, FindsTheFirstEntryWhereverItFalls) {
+TEST_F(LabelToolBlocks, FindsTheFirstEntryWhereverItFalls) {
   // The named entry first appears on a line that straddles the first block edge, then again
   // later with another identifier.
   std::string content;

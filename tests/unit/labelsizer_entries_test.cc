@@ -1,4 +1,4 @@
-// The lines the label format tool writes for a format, and FindCustomEntry's reading of entries.
+// The lines the label tool writes for a format, and FindCustomEntry's reading of entries.
 #include <cerrno>
 #include <string>
 
@@ -11,7 +11,7 @@ namespace {
 
 const std::string kScratch = std::string(CV_TEST_SCRATCH) + "/labelsizer_entries";
 
-TEST(LabelSizerLines, PaperAndImagingAreaLines) {
+TEST(LabelToolLines, PaperAndImagingAreaLines) {
   struct LineCase {
     int64_t width, height;
     const char* paper;    // the numbers after "<entry>:"
@@ -44,7 +44,7 @@ struct FindCase {
   const char* identifier;  // null: not found
 };
 
-TEST(LabelSizerFindCustomEntry, ReadsEntriesByTheirStatedLength) {
+TEST(LabelToolFindCustomEntry, ReadsEntriesByTheirStatedLength) {
   const std::string longText(3000, 'x');
   const FindCase cases[] = {
       {"capability entry", "[CustomTape]\nCvL101D0463E240/New Label Format\n", "New Label Format",
@@ -91,13 +91,13 @@ TEST(LabelSizerFindCustomEntry, ReadsEntriesByTheirStatedLength) {
   }
 }
 
-TEST(LabelSizerFindCustomEntry, MissingFileIsNotFound) {
+TEST(LabelToolFindCustomEntry, MissingFileIsNotFound) {
   char identifier[kIdentifierLength + 1] = "";
   EXPECT_EQ(FindCustomEntry((kScratch + "/no such file").c_str(), "abc", identifier), 0);
 }
 
 // A read that fails is no answer: "not found" would let a delete report success.
-TEST(LabelSizerFindCustomEntry, ReadErrorIsAnError) {
+TEST(LabelToolFindCustomEntry, ReadErrorIsAnError) {
   const std::string folder = kScratch + "/read-error-folder";
   MakeFolders(folder);
   char identifier[kIdentifierLength + 1] = "";

@@ -1,4 +1,4 @@
-// The rewrite procedure that makes every edit of the label format tool, its line reader, and the
+// The rewrite procedure that makes every edit of the label tool, its line reader, and the
 // start of the companion program.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ namespace {
 
 const std::string kScratch = std::string(CV_TEST_SCRATCH) + "/labelsizer_rewrite";
 
-class LabelSizerRewrite : public ::testing::Test {
+class LabelToolRewrite : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveTree(kScratch);
@@ -29,12 +29,6 @@ class LabelSizerRewrite : public ::testing::Test {
   const std::string copy_ = path_ + ".$$$";
 };
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
 struct RewriteCase {
   const char* what;
   std::string before;
@@ -42,7 +36,7 @@ struct RewriteCase {
   std::string after;
 };
 
-TEST_F(LabelSizerRewrite, EditsLinesAndKeepsAllOthersByteForByte) {
+TEST_F(LabelToolRewrite, EditsLinesAndKeepsAllOthersByteForByte) {
   const std::string longLine = std::string(5000, 'L') + "\n";
   const std::string hugeLine = std::string(200000, 'H') + "\n";
   const std::string withNul = std::string("a\0b CvL-ID\n", 11);
@@ -98,12 +92,12 @@ TEST_F(LabelSizerRewrite, EditsLinesAndKeepsAllOthersByteForByte) {
     chmod(path_.c_str(), 0600);
     ASSERT_EQ(RewriteFile(path_.c_str(), c.rule), 0) << c.what << ": " << std::strerror(errno);
     EXPECT_EQ(ReadFileOrDie(path_), c.after) << c.what;
-    EXPECT_EQ(ModeOf(path_), 0666u) << c.what;
+    EXPECT_EQ(FileMode(path_), 0666u) << c.what;
     EXPECT_FALSE(FileExists(copy_)) << c.what;
   }
 }
 
-TEST_F(LabelSizerRewrite, LeftoverCopyIsReplaced) {
+TEST_F(LabelToolRewrite, LeftoverCopyIsReplaced) {
   WriteFileOrDie(path_, "a\n");
   WriteFileOrDie(copy_, "stale content of an earlier run that is longer than the file\n");
   ASSERT_EQ(RewriteFile(path_.c_str(), {.append = "b\n"}), 0);
@@ -111,7 +105,7 @@ TEST_F(LabelSizerRewrite, LeftoverCopyIsReplaced) {
   EXPECT_FALSE(FileExists(copy_));
 }
 
-TEST_F(LabelSizerRewrite, NothingIsWrittenThroughALinkPlantedAtTheCopy) {
+TEST_F(LabelToolRewrite, NothingIsWrittenThroughALinkPlantedAtTheCopy) {
   const std::string victim = kScratch + "/victim";
   WriteFileOrDie(victim, "victim\n");
   WriteFileOrDie(path_, "a\n");
@@ -133,7 +127,7 @@ TEST_F(LabelSizerRewrite, NothingIsWrittenThroughALinkPlantedAtTheCopy) {
   EXPECT_EQ(ReadFileOrDie(path_), "a\nb\nc\nd\n");
 }
 
-TEST_F(LabelSizerRewrite, FailuresLeaveTheFileAndNoCopy) {
+TEST_F(LabelToolRewrite, FailuresLeaveTheFileAndNoCopy) {
   WriteFileOrDie(path_, "a\n");
 
   // A folder where the copy goes cannot be removed or replaced.
@@ -163,7 +157,7 @@ TEST_F(LabelSizerRewrite, FailuresLeaveTheFileAndNoCopy) {
   EXPECT_FALSE(FileExists(folder + ".$$$"));
 }
 
-TEST_F(LabelSizerRewrite, ReadRawLineReturnsWholeLines) {
+TEST_F(LabelToolRewrite, ReadRawLineReturnsWholeLines) {
   const size_t lengths[] = {1, 1022, 1023, 1024, 1025, 70000};
   std::string content;
   for (size_t length : lengths) content += std::string(length - 1, 'x') + "\n";
@@ -187,14 +181,14 @@ TEST_F(LabelSizerRewrite, ReadRawLineReturnsWholeLines) {
 
 // ---- Companion program ----
 
-class LabelSizerCompanion : public ::testing::Test {
+class LabelToolCompanion : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveTree(kScratch);
     MakeFolders(kScratch);
   }
   std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = kScratch + "/" + name;
+    std::string path = kScratch + "/" + name;
     WriteFileOrDie(path, "#!/bin/sh\n" + body);
     chmod(path.c_str(), 0755);
     return path;
@@ -202,7 +196,7 @@ class LabelSizerCompanion : public ::testing::Test {
   const std::string calls_ = kScratch + "/calls";
 };
 
-TEST_F(LabelSizerCompanion, ArgumentsArriveAsGivenWithoutAShell) {
+TEST_F(LabelToolCompanion, ArgumentsArriveAsGivenWithoutAShell) {
   const std::string program = Script(
       "record", "for a in \"$0\" \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + calls_ + "\n");
   const char* const arguments[] = {"-P", "KX 230", "-n", "$HOME *;`x`", "-w", "29", "-show", "1"};
@@ -212,7 +206,7 @@ TEST_F(LabelSizerCompanion, ArgumentsArriveAsGivenWithoutAShell) {
                                        "[-show]\n[1]\n");
 }
 
-TEST_F(LabelSizerCompanion, OnlyAZeroExitIsSuccess) {
+TEST_F(LabelToolCompanion, OnlyAZeroExitIsSuccess) {
   const char* const arguments[] = {"-P", "KX230"};
   EXPECT_TRUE(RunCompanionProgram(Script("ok", "exit 0\n").c_str(), arguments));
   EXPECT_FALSE(RunCompanionProgram(Script("fails", "exit 1\n").c_str(), arguments));

@@ -33,17 +33,6 @@ class LineReaderTest : public testing::Test {
     return pieces;
   }
 
-  // Every piece of the same content through ReadLine and a stream: the behaviour to match.
-  static Pieces ReadLinePieces(const std::string& content) {
-    Pieces pieces;
-    if (content.empty()) return pieces;
-    FILE* fp = fmemopen(const_cast<char*>(content.data()), content.size(), "r");
-    char buffer[kLineBufferSize];
-    while (ReadLine(buffer, sizeof buffer, fp)) pieces.emplace_back(buffer);
-    std::fclose(fp);
-    return pieces;
-  }
-
   std::string folder_;
 };
 
@@ -71,7 +60,7 @@ TEST_F(LineReaderTest, PiecesAndLinesAcrossBlockBoundaries) {
   // Lines of every length around the piece limit, repeated until the file spans several of the
   // reader's blocks, so that lines, pieces and NULs fall on and around every block edge.
   std::string content;
-  for (int round = 0; content.size() < 300 * 1024; ++round) {
+  for (int round = 0; content.size() < size_t{300} * 1024; ++round) {
     for (int length : {0, 1, 30, 1021, 1022, 1023, 1024, 1025, 2046, 2047, 2048, 3000}) {
       std::string line(static_cast<size_t>(length), static_cast<char>('a' + round % 26));
       if (length > 10 && round % 3 == 0) line[static_cast<size_t>(length) / 2] = '\0';

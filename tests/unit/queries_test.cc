@@ -321,17 +321,20 @@ TEST(IsValueInListTest, WhatTheCallLeavesInTheList) {
       {1, "12",
        std::string("{1\0"
                    "10\0"
-                   "15\0",
+                   "15\0"
+                   "\0",
                    10)},  // every entry examined
       {1, "5",
        std::string("{1\0"
                    "10\0"
-                   "15}",
+                   "15}"
+                   "\0",
                    10)},  // stops at the first entry
       {1, "15",
        std::string("{1\0"
                    "10\0"
-                   "15\0",
+                   "15\0"
+                   "\0",
                    10)},
       {0, "15", untouched},
       {2, "15", untouched},

@@ -229,7 +229,7 @@ TEST_F(SettingsCatalogueTest, AddCustomMediaGrowsWithoutLosingRows) {
 TEST_F(SettingsCatalogueTest, ReservedListAddsInPlaceAndFindsByNameAndIdentifier) {
   CustomMediaList& list = g_CustomMediaList;
   constexpr int kRows = 3000;
-  ASSERT_TRUE(ReserveCustomMedia(&list, kRows, kRows * 40));
+  ASSERT_TRUE(ReserveCustomMedia(&list, kRows, size_t{kRows} * 40));
   const CustomMedia* rows = list.pMedia;
   for (int i = 0; i < kRows; ++i) {
     const std::string name = "label " + std::to_string(i);

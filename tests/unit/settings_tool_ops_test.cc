@@ -1,5 +1,7 @@
-// The settings tool's operations: capability file loading, range entries, the media fallback,
-// option handling, the usage listing and the settings file writer.
+// The settings tool's operations: capability file loading, range entries, option handling, the
+// short usage with a printer name and the settings file writer. The media selection, refused
+// options, the usage listings and the settings backups are checked end to end, where the program
+// shows them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -267,47 +269,6 @@ TEST_F(SettingsToolOpsTest, LongCapabilityLinesAreReadInPieces) {
   EXPECT_EQ(Enabled(kHalftone), Ints{2});
 }
 
-// ---- Media fallback ----
-
-TEST_F(SettingsToolOpsTest, MediaFallback) {
-  AddCustomMedia(&g_CustomMediaList, "First", "CvL051D0463E240");
-  AddCustomMedia(&g_CustomMediaList, "Second", "CvL061D0463E241");
-
-  // A keyword is current: nothing custom is selected.
-  g_CustomMediaList.nSelected = 1;
-  Item(kMediaSize).nIndex = 4;
-  std::strcpy(g_RcInfo.szCustomMedia, "CvL061D0463E241");
-  ApplyMediaFallback();
-  EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMediaSize).nIndex, 4);
-
-  const struct {
-    const char* custom;
-    int selected;
-    int16_t index;
-  } cases[] = {
-      {"CvL061D0463E241", 1, -1},
-      {"CvL051D0463E240", 0, -1},
-      {"cvl051d0463e240", -1, 10},
-      {"Second", -1, 10},  // identifiers, not names
-      {"", -1, 10},
-      {"CvL051D0463E240x", -1, 10},
-  };
-  for (const auto& c : cases) {
-    Item(kMediaSize).nIndex = -1;
-    std::strcpy(g_RcInfo.szCustomMedia, c.custom);
-    ApplyMediaFallback();
-    EXPECT_EQ(g_CustomMediaList.nSelected, c.selected) << c.custom;
-    EXPECT_EQ(Item(kMediaSize).nIndex, c.index) << c.custom;
-  }
-
-  g_CustomMediaList.Clear();
-  Item(kMediaSize).nIndex = -1;
-  g_RcInfo.szCustomMedia[0] = '\0';
-  ApplyMediaFallback();
-  EXPECT_EQ(Item(kMediaSize).nIndex, 10);
-}
-
 // ---- ApplyCommandParameters ----
 
 class SettingsApplyTest : public SettingsToolOpsTest {
@@ -340,43 +301,6 @@ TEST_F(SettingsApplyTest, AppliesEveryPairInOrder) {
   EXPECT_EQ(g_CustomMediaList.nSelected, -1);
 }
 
-TEST_F(SettingsApplyTest, RefusedPairs) {
-  const struct {
-    std::vector<std::string> pairs;
-    int code;
-    const char* err;
-  } cases[] = {
-      {{"-foo", "1"}, 2, "Error: -foo 1 :invalid option !!\n"},
-      {{"-copy", "2", "-foo", "1"}, 2, "Error: -foo 1 :invalid option !!\n"},
-      {{"-cutend", "on"}, 2, "Error: -cutend on :invalid option !!\n"},
-      {{"-half", "BINARY"}, 11, "Error: -half BINARY :prohibited item is selected !!\n"},
-      {{"-media", "29X1"}, 11, "Error: -media 29X1 :prohibited item is selected !!\n"},
-      {{"-media", "29x1"}, 2, "Error: -media 29x1 :invalid option !!\n"},
-      {{"-media", "CvL101D0463E240"}, 2, "Error: -media CvL101D0463E240 :invalid option !!\n"},
-      {{"-media", "new label format"}, 2, "Error: -media new label format :invalid option !!\n"},
-      {{"-copy", "1000"}, 12, "Error: -copy 1000 :out of setting range !!\n"},
-      {{"-copy", "0"}, 12, "Error: -copy 0 :out of setting range !!\n"},
-      {{"-copy", "abc"}, 12, "Error: -copy abc :out of setting range !!\n"},
-      {{"-copy", "65537"}, 12, "Error: -copy 65537 :out of setting range !!\n"},
-      {{"-copy", "-rcfile"}, 12, "Error: -copy -rcfile :out of setting range !!\n"},
-      {{"-brit", "1"}, 12, "Error: -brit 1 :out of setting range !!\n"},  // range 0..0
-      {{"-reso", "300"}, 11, "Error: -reso 300 :prohibited item is selected !!\n"},
-      {{"-Language", "us"}, 2, "Error: -Language us :invalid option !!\n"},
-      {{"-P", "KX230"}, 2, "Error: -P KX230 :invalid option !!\n"},
-      {{"-copy", "5", "-half", "BINARY", "-foo", "1"},
-       11,
-       "Error: -half BINARY :prohibited item is selected !!\n"},  // the first refusal ends it
-  };
-  for (const auto& c : cases) {
-    ResetSettings();
-    SetUp();
-    std::vector<std::string> args{"cvsettool_kx230", "-P", "KX230"};
-    args.insert(args.end(), c.pairs.begin(), c.pairs.end());
-    EXPECT_EQ(Apply(args), c.code) << c.err;
-    EXPECT_EQ(err_, c.err);
-  }
-}
-
 TEST_F(SettingsApplyTest, LongMessageArgumentIsCut) {
   const std::string value(2000, '9');
   EXPECT_EQ(Apply(Args({"-copy", value})), 12);
@@ -384,106 +308,17 @@ TEST_F(SettingsApplyTest, LongMessageArgumentIsCut) {
   EXPECT_EQ(err_, "Error: " + argument + " :out of setting range !!\n");
 }
 
-TEST_F(SettingsApplyTest, MediaCustomLabelsByName) {
-  EXPECT_EQ(Apply(Args({"-media", "Abc"})), 0);
-  EXPECT_EQ(g_CustomMediaList.nSelected, 1);
-  EXPECT_EQ(Item(kMediaSize).nIndex, 10);  // left as it was
-
-  // A later keyword clears the custom label; a later name wins over a keyword.
-  EXPECT_EQ(Apply(Args({"-media", "New Label Format", "-media", "29x90"})), 0);
-  EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMediaSize).nIndex, 4);
-  EXPECT_EQ(Apply(Args({"-media", "62x29", "-media", "New Label Format"})), 0);
-  EXPECT_EQ(g_CustomMediaList.nSelected, 0);
-  EXPECT_EQ(Item(kMediaSize).nIndex, 10);
-
-  // A forbidden keyword also drops the custom label (the run then ends with 11).
-  EXPECT_EQ(Apply(Args({"-media", "12Dia"})), 11);
-  EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-  EXPECT_EQ(Item(kMediaSize).nIndex, -1);
-}
-
-TEST_F(SettingsApplyTest, CustomNameOnOtherItemsIsNoChoice) {
-  EXPECT_EQ(Apply(Args({"-half", "Abc"})), 2);
-  EXPECT_EQ(g_CustomMediaList.nSelected, -1);
-}
-
-TEST_F(SettingsApplyTest, CustomListEmptyMediaNameRefused) {
-  g_CustomMediaList.Clear();
-  EXPECT_EQ(Apply(Args({"-media", "Abc"})), 2);
-  EXPECT_EQ(err_, "Error: -media Abc :invalid option !!\n");
-}
-
 // ---- ShowUsage ----
 
-// The full listing's fixed part, from "-cutend" through "62X4".
-const char kListingItems[] =
-    " -cutend : CutAtEnd\n   OFF       : OFF\n   ON        : ON\n"
-    " -trimtape : Trimtape\n   OFF       : OFF\n   ON        : ON\n"
-    " -compress : Compress\n"
-    "   OFF       : Immediately after starting to receive data.\n"
-    "   ON        : After one page of data is received\n"
-    " -brit  : Brightness\n   numerical value\n"
-    " -cont  : Contrast\n   numerical value\n"
-    " -half  : Halftone\n   ERROR     : Error Diffusion\n   BINARY    : Binary\n"
-    "   DITHER    : Dither\n"
-    " -mirro : MirrorPrinting\n   OFF       : OFF\n   ON        : ON\n"
-    " -quality : Quality\n   SPEED     : Give priority to print speed\n"
-    "   QUALITY   : Give priority to print quality\n"
-    " -reso  : Resolution\n   300       : Normal(300 x 300 dpi)\n"
-    " -feed  : Feed\n   numerical value\n"
-    " -media : MediaSize\n"
-    "   17x54     : 17mmx54mm\n   17x87     : 17mmx87mm\n   23x23     : 23mmx23mm\n"
-    "   29x42     : 29mmx42mm\n   29x90     : 29mmx90mm\n   38x90     : 38mmx90mm\n"
-    "   39x48     : 39mmx48mm\n   52x29     : 52mmx29mm\n   54x29     : 54mmx29mm\n"
-    "   60x86     : 60mmx86mm\n   62x29     : 62mmx29mm\n   62x100    : 62mmx100mm\n"
-    "   12Dia     : 12mmDia\n   24Dia     : 24mmDia\n   58Dia     : 58mmDia\n"
-    "   12X1      : 12mm\n   29X1      : 29mm\n   38X1      : 38mm\n   50X1      : 50mm\n"
-    "   54X1      : 54mm\n   62X1      : 62mm\n"
-    "   12X2      : 12mmx2\n   29X2      : 29mmx2\n   38X2      : 38mmx2\n"
-    "   50X2      : 50mmx2\n   54X2      : 54mmx2\n   62X2      : 62mmx2\n"
-    "   12X3      : 12mmx3\n   29X3      : 29mmx3\n   38X3      : 38mmx3\n"
-    "   50X3      : 50mmx3\n   54X3      : 54mmx3\n   62X3      : 62mmx3\n"
-    "   12X4      : 12mmx4\n   29X4      : 29mmx4\n   38X4      : 38mmx4\n"
-    "   50X4      : 50mmx4\n   54X4      : 54mmx4\n   62X4      : 62mmx4\n"
-    " -collate : Collate\n   OFF       : OFF\n   ON        : ON\n";
-const char kListingEnd[] = " -rcfile \n   The rc file full path\n";
-
-TEST_F(SettingsToolOpsTest, ShortUsage) {
-  const std::string out =
-      CaptureStream([](FILE* f) { EXPECT_EQ(ShowUsage("cvsettool_kx230", f, nullptr, 1), 0); });
-  EXPECT_EQ(out, "Usage:\ncvsettool_kx230 -P [printer name] <[option command] [setting]>...\n\n");
-  // Given a printer name, the short form shows it in place of the placeholder.
-  const std::string named =
-      CaptureStream([](FILE* f) { ShowUsage("/usr/bin/cvsettool_230", f, "Desk 1", 1); });
+// The listings themselves are checked end to end (tests/e2e/settool_entry_test.cc); the program
+// never asks for the short form with a printer name, which shows the name in place of the
+// placeholder.
+TEST_F(SettingsToolOpsTest, ShortUsageWithAPrinterName) {
+  const std::string named = CaptureStream(
+      [](FILE* f) { EXPECT_EQ(ShowUsage("/usr/bin/cvsettool_230", f, "Desk 1", 1), 0); });
   EXPECT_EQ(named,
             "Usage on Desk 1:\n/usr/bin/cvsettool_230 -P Desk 1 <[option command] "
             "[setting]>...\n\n");
-}
-
-TEST_F(SettingsToolOpsTest, FullUsageWithoutCustomLabels) {
-  Item(kHalftone).nEnabled[0] = 1;  // enabled flags play no part
-  const std::string out =
-      CaptureStream([](FILE* f) { EXPECT_EQ(ShowUsage("cvsettool_kx230", f, "KX230", 0), 0); });
-  EXPECT_EQ(out, std::string("Usage on KX230:\n"
-                             "cvsettool_kx230 -P KX230 <[option command] [setting]>...\n\n") +
-                     kListingItems + kListingEnd);
-}
-
-TEST_F(SettingsToolOpsTest, FullUsageListsCustomLabelsAfterCollate) {
-  AddCustomMedia(&g_CustomMediaList, "New Label Format", "CvL101D0463E240");
-  AddCustomMedia(&g_CustomMediaList, "Tag", "CvL031D0463E241");
-  AddCustomMedia(&g_CustomMediaList, "123456789", "CvL091D0463E242");
-  const std::string out =
-      CaptureStream([](FILE* f) { ShowUsage("./kx230/cvsettool", f, "%s printer", 0); });
-  EXPECT_EQ(out,
-            std::string("Usage on %s printer:\n"
-                        "./kx230/cvsettool -P %s printer <[option command] [setting]>...\n\n") +
-                kListingItems +
-                "   New Label Format : New Label Format\n"
-                "   Tag       : Tag\n"
-                "   123456789 : 123456789\n" +
-                kListingEnd);
 }
 
 // ---- WriteRcFile ----
@@ -512,32 +347,6 @@ TEST_F(SettingsToolOpsTest, WritesTheSettingsFormat) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666u);
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"cvkx230rc"});
-}
-
-TEST_F(SettingsToolOpsTest, WriteRcFileReplacesAnOldBackup) {
-  const std::string path = folder_ + "/settings.rc";
-  WriteFileOrDie(path, "[kx230]\nCopies=1\n");
-  WriteFileOrDie(path + ".old", "stale backup\n");
-  Item(kMediaSize).nIndex = 11;
-  std::strcpy(g_RcInfo.szModelName, "kx230");
-  EXPECT_EQ(WriteRcFile(path.c_str()), 0);
-  EXPECT_NE(ReadFileOrDie(path).find("\nMediaSize=62x100\n"), std::string::npos);
-  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"settings.rc"});
-}
-
-TEST_F(SettingsToolOpsTest, WriteRcFileStopsWhenNoBackupCanBeMade) {
-  const std::string path = folder_ + "/settings.rc";
-  const std::string before = "[kx230]\nCopies=1\n";
-  WriteFileOrDie(path, before);
-  WriteFileOrDie(path + ".old/keep", "x");  // a non-empty folder where the backup goes
-  std::strcpy(g_RcInfo.szModelName, "kx230");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteRcFile(path.c_str()), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: " + path + ".old :cannot open file !!\n");
-  EXPECT_EQ(ReadFileOrDie(path), before);
-  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"settings.rc", "settings.rc.old"}));
-  EXPECT_EQ(ReadFileOrDie(path + ".old/keep"), "x");
 }
 
 }  // namespace

@@ -11,12 +11,11 @@
 #include <csignal>
 #include <cstdarg>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "cvfiletool.h"
+#include "sandbox.h"
 #include "trace_log_internal.h"
 
 namespace {
@@ -30,17 +29,6 @@ int Append(TraceLog* pLog, const char* pszFormat, ...) {
   const int written = AppendTraceLog(pLog, pszFormat, args);
   va_end(args);
   return written;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 struct ChildResult {
@@ -124,18 +112,18 @@ TEST_F(TraceLogTest, WritesToTheFixedTraceFile) {
 }
 
 TEST_F(TraceLogTest, AppendsEachTextAtOnceInOrder) {
-  WriteFile(path_, "earlier run\n");
+  WriteFileOrDie(path_.string(), "earlier run\n");
   TraceLog* log = Log();
 
   EXPECT_EQ(Append(log, "%s=%d\n", "copies", 5), 9);
   // Flushed: another reader sees it while the handle is still open.
-  EXPECT_EQ(ReadFile(path_), "earlier run\ncopies=5\n");
+  EXPECT_EQ(ReadFileOrDie(path_.string()), "earlier run\ncopies=5\n");
 
   EXPECT_EQ(Append(log, "second %c\n", 'x'), 9);
-  EXPECT_EQ(ReadFile(path_), "earlier run\ncopies=5\nsecond x\n");
+  EXPECT_EQ(ReadFileOrDie(path_.string()), "earlier run\ncopies=5\nsecond x\n");
 
   EXPECT_EQ(Append(log, "%s", ""), 0);
-  EXPECT_EQ(ReadFile(path_), "earlier run\ncopies=5\nsecond x\n");
+  EXPECT_EQ(ReadFileOrDie(path_.string()), "earlier run\ncopies=5\nsecond x\n");
 }
 
 TEST_F(TraceLogTest, CreatesAMissingFileWithMode0666LessUmask) {
@@ -146,7 +134,7 @@ TEST_F(TraceLogTest, CreatesAMissingFileWithMode0666LessUmask) {
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0666u);
-  EXPECT_EQ(ReadFile(path_), "one\n");
+  EXPECT_EQ(ReadFileOrDie(path_.string()), "one\n");
 }
 
 // The handle opened by the first call serves every later one: a file removed in between is not
@@ -181,7 +169,7 @@ TEST_F(TraceLogTest, FolderAtThePathIsAnOpenError) {
 TEST_F(TraceLogTest, SymbolicLinkAtThePathIsAnOpenError) {
   const fs::path existing = dir_ / "precious.txt";
   const fs::path missing = dir_ / "not-there.txt";
-  WriteFile(existing, "precious\n");
+  WriteFileOrDie(existing.string(), "precious\n");
   for (const fs::path& target : {existing, missing}) {
     SCOPED_TRACE(target.string());
     fs::remove(path_);
@@ -192,7 +180,7 @@ TEST_F(TraceLogTest, SymbolicLinkAtThePathIsAnOpenError) {
     EXPECT_EQ(result.out, OpenError(path_));
     EXPECT_TRUE(fs::is_symlink(path_));
   }
-  EXPECT_EQ(ReadFile(existing), "precious\n");
+  EXPECT_EQ(ReadFileOrDie(existing.string()), "precious\n");
   EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -211,7 +199,7 @@ TEST_F(TraceLogTest, FifoAtThePathIsAnOpenErrorWithoutBlocking) {
 }
 
 TEST_F(TraceLogTest, FailedWriteEndsTheProcess) {
-  WriteFile(path_, "0123456789");
+  WriteFileOrDie(path_.string(), "0123456789");
   TraceLog* log = Log();
   // The file may grow to 16 bytes: the first text fits, the second does not.
   const ChildResult result = RunInChild([log] {
@@ -223,7 +211,7 @@ TEST_F(TraceLogTest, FailedWriteEndsTheProcess) {
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, WriteError(path_));
-  const std::string content = ReadFile(path_);
+  const std::string content = ReadFileOrDie(path_.string());
   EXPECT_EQ(content.substr(0, 15), "0123456789abcd\n");
   EXPECT_LE(content.size(), 16u);
 }

@@ -12,30 +12,16 @@ namespace {
 
 // ---- ReadLine ----
 
-// Reads every piece of `content` with a buffer of `size` bytes.
-std::vector<std::string> ReadPieces(const std::string& content, int size) {
-  FILE* fp = fmemopen(const_cast<char*>(content.data()), content.size(), "r");
-  EXPECT_NE(fp, nullptr);
-  std::vector<std::string> pieces;
-  std::vector<char> buffer(static_cast<size_t>(size));
-  while (char* got = ReadLine(buffer.data(), size, fp)) {
-    EXPECT_EQ(got, buffer.data());
-    pieces.emplace_back(got);
-  }
-  std::fclose(fp);
-  return pieces;
-}
-
 TEST(SettingsReadLineTest, SplitsLinesAndLongLines) {
   using Pieces = std::vector<std::string>;
-  EXPECT_EQ(ReadPieces("a\nbb\n\nccc", 1024), (Pieces{"a", "bb", "", "ccc"}));
-  EXPECT_EQ(ReadPieces("x\r\ny\r\n", 1024), (Pieces{"x\r", "y\r"}));
-  EXPECT_EQ(ReadPieces("", 1024), Pieces{});
+  EXPECT_EQ(ReadLinePieces("a\nbb\n\nccc", 1024), (Pieces{"a", "bb", "", "ccc"}));
+  EXPECT_EQ(ReadLinePieces("x\r\ny\r\n", 1024), (Pieces{"x\r", "y\r"}));
+  EXPECT_EQ(ReadLinePieces("", 1024), Pieces{});
   // At most size - 1 characters a call; the newline may come back alone as an empty piece.
-  EXPECT_EQ(ReadPieces("abcdefgh\n", 4), (Pieces{"abc", "def", "gh"}));
-  EXPECT_EQ(ReadPieces("abcdef\nz\n", 4), (Pieces{"abc", "def", "", "z"}));
+  EXPECT_EQ(ReadLinePieces("abcdefgh\n", 4), (Pieces{"abc", "def", "gh"}));
+  EXPECT_EQ(ReadLinePieces("abcdef\nz\n", 4), (Pieces{"abc", "def", "", "z"}));
   const std::string longLine(1100, 'k');
-  EXPECT_EQ(ReadPieces(longLine + "\n", kLineBufferSize),
+  EXPECT_EQ(ReadLinePieces(longLine + "\n", kLineBufferSize),
             (Pieces{std::string(1023, 'k'), std::string(77, 'k')}));
 }
 
@@ -113,7 +99,7 @@ class SettingsReadRcFileTest : public testing::Test {
   void SetUp() override {
     ResetSettings();
     std::strcpy(g_RcInfo.szModelName, "kx230");
-    folder_ = FreshScratchFolder(CV_TEST_SCRATCH, "settings_rcfile");
+    folder_ = FreshScratchFolder(CV_TEST_SCRATCH, "settings_file_reader");
   }
 
   // Writes `content` as the settings file and reads it; stderr is kept in err_.
