@@ -178,13 +178,13 @@ inline ProcessResult CupsTestPpd(const PrivateCupsd& cupsd, const std::string& p
   return cupsd.RunClient("cupstestppd", {"-W", "none", path});
 }
 
-// The one-line refusal mediareg gives: a single line naming the queue, nothing on standard
-// output, a non-zero status.
-inline ::testing::AssertionResult IsRefusal(const ProcessResult& result, const std::string& queue) {
-  if (result.status == 0) return ::testing::AssertionFailure() << "status 0; stderr " << result.err;
-  if (result.status >= 126)
+// The refusal mediareg gives: the exit status of its class (mediareg(8)), a single line on
+// standard error naming the queue, nothing on standard output.
+inline ::testing::AssertionResult IsRefusal(const ProcessResult& result, const std::string& queue,
+                                            int status) {
+  if (result.status != status)
     return ::testing::AssertionFailure()
-           << "not a refusal: status " << result.status << ", " << result.err;
+           << "status " << result.status << ", not " << status << "; stderr " << result.err;
   if (!result.out.empty()) return ::testing::AssertionFailure() << "stdout: " << result.out;
   if (result.err.empty() || result.err.back() != '\n' ||
       result.err.find('\n') != result.err.size() - 1)

@@ -27,11 +27,39 @@ class MediaregRefusals : public CupsSuite {
   static constexpr char kId[] = "CvL0D1D03E73C90";
 };
 
+// Exactly the two argument lists of the label tool; anything else is a usage error, and nothing
+// reaches the scheduler.
+TEST_F(MediaregRefusals, MalformedCommandLines) {
+  MakeQueue("Args", SamplePpd("kx230"));
+  const ino_t inode = QueuePpdInode(Cupsd(), "Args");
+  const std::vector<std::vector<std::string>> malformed = {
+      {},
+      {"-P", "Args", "-d"},
+      {"-P", "Args", "-d", "A", "-show"},
+      {"-P", "Args", "-d", "A", "-show", "2"},
+      {"-d", "A", "-P", "Args", "-show", "1"},
+      {"-P", "", "-d", "A", "-show", "1"},
+      {"-P", "Args", "-d", "", "-show", "1"},
+      {"-P", "Args", "-n", "A", "-w", "29mm", "-h", "70", "-specid", kId, "-show", "1"},
+      {"-P", "Args", "-n", "A", "-w", "0", "-h", "70", "-specid", kId, "-show", "1"},
+      {"-P", "Args", "-n", "A", "-w", "29", "-h", "70", "-specid", "CvL1", "-show", "1"},
+      {"-P", "Args", "-n", "A", "-w", "29", "-h", "70", "-specid", kId, "-show", "1", "x"},
+      {"-P", "Args", "-n", "A", "-h", "70", "-w", "29", "-specid", kId, "-show", "1"},
+  };
+  for (const std::vector<std::string>& args : malformed) {
+    const ProcessResult result = RunMediareg(args);
+    EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("usage: mediareg", 0), 0u) << result.err;
+  }
+  EXPECT_EQ(QueuePpdInode(Cupsd(), "Args"), inode);
+}
+
 TEST_F(MediaregRefusals, UnknownQueue) {
   for (const std::vector<std::string>& args : {AddArgs("NoSuchQueue", "Address Small", 29, 62, kId),
                                                DeleteArgs("NoSuchQueue", "Address Small")}) {
     const ProcessResult result = RunMediareg(args);
-    EXPECT_TRUE(IsRefusal(result, "NoSuchQueue")) << args[2];
+    EXPECT_TRUE(IsRefusal(result, "NoSuchQueue", 3)) << args[2];
   }
   EXPECT_EQ(Cupsd().Get("/printers/NoSuchQueue.ppd").status, 404);
 }
@@ -41,9 +69,9 @@ TEST_F(MediaregRefusals, StoppedScheduler) {
   const std::string ppd = ReadFileOrDie(Cupsd().QueuePpdPath("Stopped"));
   Cupsd().Stop();
   const ProcessResult added = RunMediareg(AddArgs("Stopped", "Address Small", 29, 62, kId));
-  EXPECT_TRUE(IsRefusal(added, "Stopped"));
+  EXPECT_TRUE(IsRefusal(added, "Stopped", 4));
   const ProcessResult deleted = RunMediareg(DeleteArgs("Stopped", "Address Small"));
-  EXPECT_TRUE(IsRefusal(deleted, "Stopped"));
+  EXPECT_TRUE(IsRefusal(deleted, "Stopped", 4));
   ASSERT_EQ(Cupsd().Start(), "");
   EXPECT_EQ(Cupsd().ServedPpd("Stopped"), ppd);
 }
@@ -72,7 +100,7 @@ TEST_F(MediaregRefusals, SchedulerThatNeverAnswers) {
   unlink(socketPath.c_str());
 
   ASSERT_NE(result.status, 137) << "mediareg was still waiting after 30 s";
-  EXPECT_TRUE(IsRefusal(result, "Silent"));
+  EXPECT_TRUE(IsRefusal(result, "Silent", 4));
   EXPECT_LT(seconds, 15.0);
 }
 
@@ -105,7 +133,7 @@ TEST_F(MediaregRefusals, CallerTheSchedulerDoesNotAuthorise) {
 
   const ProcessResult added =
       RunProcess(mediareg, "mediareg", AddArgs("Guarded", "Address Small", 29, 62, kId), options);
-  EXPECT_TRUE(IsRefusal(added, "Guarded"));
+  EXPECT_TRUE(IsRefusal(added, "Guarded", 5));
   EXPECT_EQ(Cupsd().ServedPpd("Guarded"), before);
   // The scheduler's log shows the refusal came from it, not from an earlier failure.
   EXPECT_NE(ReadFileOrDie(Cupsd().Folder() + "/log/error_log").find("Forbidden"), std::string::npos)
@@ -157,7 +185,7 @@ TEST_F(MediaregRefusals, QueuePrintingAJob) {
   close(reader);
 
   ASSERT_TRUE(printing) << "the job never started printing" << Cupsd().ErrorLogTail();
-  EXPECT_TRUE(IsRefusal(added, "Busy"));
+  EXPECT_TRUE(IsRefusal(added, "Busy", 6));
   EXPECT_EQ(after, before);
   EXPECT_TRUE(stillPrinting) << "the job in progress was disturbed";
 }
