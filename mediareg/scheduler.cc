@@ -84,8 +84,7 @@ ExitStatus Scheduler::Connect(std::string* pReason) {
   http_ = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                        kSchedulerTimeoutSeconds * 1000, nullptr);
   if (!http_) {
-    *pReason = std::string("cannot reach the print scheduler at ") + server + ": " +
-               (errno ? std::strerror(errno) : "no answer");
+    *pReason = std::string("cannot connect to the print scheduler at ") + server;
     return kExitUnreachable;
   }
   httpSetTimeout(http_, kSchedulerTimeoutSeconds, GiveUp, nullptr);
