@@ -9,20 +9,13 @@ cd "$(dirname "$0")/.."
 # file: cpack's search for the programs whose debug info goes into the debug symbols package;
 # git: the package's time stamp and the reproducible-build test; lintian and devscripts
 # (hardening-check): the checks of the release package; strace: the fault tests; clang and its
-# runtime libraries (libFuzzer, the sanitizers): the fuzz targets.
+# runtime libraries (libFuzzer, the sanitizers): the fuzz targets; libcups2-dev: mediareg's
+# library; cups-daemon and cups-client: the private print scheduler of the CUPS tests and the
+# clients they run (lpadmin, lpoptions, lp, lpstat, cancel, cupstestppd).
 packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
-          file git lintian devscripts strace clang libclang-rt-14-dev)
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "Installing missing packages: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+          file git lintian devscripts strace clang libclang-rt-14-dev
+          libcups2-dev cups-daemon cups-client)
+bash tests/install-packages.sh "${packages[@]}"
 
 # The fuzz targets built with clang and libFuzzer, each run for a few seconds; the corpus replay
 # tests of the two builds below run the committed inputs.
