@@ -1,6 +1,8 @@
 // Custom label formats as page sizes of a PPD: the text edits of mediareg, checked against whole
 // expected PPDs and against libcups's own reading of the result.
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "ppd_check.h"
 #include "ppd_sizes.h"
 #include "ppd_translation.h"
+#include "process.h"
+#include "sandbox.h"
 
 namespace {
 
@@ -105,6 +109,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+// The text with its four *Default... lines that name `from` naming `to` instead.
+std::string WithDefaults(std::string text, const std::string& from, const std::string& to) {
+  for (const char* keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"}) {
+    std::string before = "*Default";
+    before.append(keyword).append(": ").append(from).append("\n");
+    std::string after = "*Default";
+    after.append(keyword).append(": ").append(to).append("\n");
+    text = Replace(text, before, after);
+  }
+  return text;
+}
+
 LabelPageSize Label(const char* id, const char* name, int64_t width = 29, int64_t height = 70) {
   return {id, name, width, height};
 }
@@ -123,15 +139,8 @@ TEST(MediaregPpdSizes, AddWritesTheFourEntriesInTheirPlaces) {
 TEST(MediaregPpdSizes, AddReplacesASizeOfTheSameNameOrIdentifier) {
   const std::string withLabel = ModelWithLabel(kModel, kId, "New Label Format");
   // The same name under a new identifier: the old size goes, and a default that named it follows.
-  std::string defaulted = withLabel;
-  for (const char* keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
-    defaulted = Replace(defaulted, std::string("*Default") + keyword + ": 62x29\n",
-                        std::string("*Default") + keyword + ": " + kId + "\n");
-  std::string expected = ModelWithLabel(kModel, kOtherId, "New Label Format");
-  for (const char* keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
-    expected = Replace(expected, std::string("*Default") + keyword + ": 62x29\n",
-                       std::string("*Default") + keyword + ": " + kOtherId + "\n");
-  EXPECT_EQ(Added(defaulted, Label(kOtherId, "New Label Format")), expected);
+  EXPECT_EQ(Added(WithDefaults(withLabel, "62x29", kId), Label(kOtherId, "New Label Format")),
+            WithDefaults(ModelWithLabel(kModel, kOtherId, "New Label Format"), "62x29", kOtherId));
 
   // The same identifier under a new name and size: one size of that keyword, the new one.
   const std::string renamed = Added(withLabel, Label(kId, "Renamed", 62, 100));
@@ -192,19 +201,13 @@ TEST(MediaregPpdSizes, RemoveTakesOutEverySizeOfTheNameAndOnlyLabels) {
 
 TEST(MediaregPpdSizes, RemovingTheDefaultMovesTheDefaults) {
   const std::string withLabel = ModelWithLabel(kModel, kId, "New Label Format");
-  auto defaultsTo = [](std::string text, const std::string& from, const std::string& to) {
-    for (const char* keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
-      text = Replace(text, std::string("*Default") + keyword + ": " + from + "\n",
-                     std::string("*Default") + keyword + ": " + to + "\n");
-    return text;
-  };
   std::string result;
   size_t removed = 0;
   // To 29x90, which the label tool selects on a delete, when the PPD has it.
-  EXPECT_EQ(RemoveLabelPageSizes(defaultsTo(withLabel, "62x29", kId), "New Label Format", &result,
+  EXPECT_EQ(RemoveLabelPageSizes(WithDefaults(withLabel, "62x29", kId), "New Label Format", &result,
                                  &removed),
             PpdEditResult::kChanged);
-  EXPECT_EQ(result, defaultsTo(kModel, "62x29", "29x90"));
+  EXPECT_EQ(result, WithDefaults(kModel, "62x29", "29x90"));
 
   // Else to the first size left.
   std::string without2990 = withLabel;
@@ -217,8 +220,8 @@ TEST(MediaregPpdSizes, RemovingTheDefaultMovesTheDefaults) {
         std::string("*PaperDimension 29x90/29mm x 90mm: \"82.20 255.12\"\n")})
     without2990 = Replace(without2990, line, "");
   const std::string expected = Replace(without2990, PageSizeLine(kId, "New Label Format"), "");
-  EXPECT_EQ(RemoveLabelPageSizes(defaultsTo(without2990, "62x29", kId), "New Label Format", &result,
-                                 &removed),
+  EXPECT_EQ(RemoveLabelPageSizes(WithDefaults(without2990, "62x29", kId), "New Label Format",
+                                 &result, &removed),
             PpdEditResult::kChanged);
   EXPECT_EQ(result, Replace(Replace(Replace(expected, PageRegionLine(kId, "New Label Format"), ""),
                                     AreaLine(kId, "New Label Format"), ""),
@@ -348,20 +351,33 @@ TEST(MediaregPpdSizes, LabelsWithoutPrintableAreaAreRefused) {
   }
 }
 
+// A locale whose decimal point is a comma: an installed one, else one compiled into the scratch
+// folder with localedef (setlocale reads LOCPATH on each call). "" when there is none to be had.
+std::string SetCommaLocale() {
+  for (const char* locale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    if (std::setlocale(LC_ALL, locale)) return locale;
+  const std::string folder = std::string(CV_TEST_SCRATCH) + "/mediareg_locale";
+  MakeFolders(folder);
+  const ProcessResult made = RunProcess("/usr/bin/localedef", "localedef",
+                                        {"-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
+  if (made.status != 0 && made.status != 1) return "";  // 1: made, with warnings
+  setenv("LOCPATH", folder.c_str(), 1);
+  const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  return set ? "de_DE.UTF-8 (compiled)" : "";
+}
+
 TEST(MediaregPpdSizes, NumbersIgnoreTheLocale) {
-  const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  const char* chosen = nullptr;
-  for (const char* locale : commaLocales)
-    if (std::setlocale(LC_ALL, locale)) {
-      chosen = locale;
-      break;
-    }
-  if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const std::string locale = SetCommaLocale();
+  if (locale.empty()) GTEST_SKIP() << "no locale with a decimal comma to be had";
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%.2f", 1.5);
   const std::string number = PpdNumber(198.4251968);
   const std::string added = Added(kModel, Label(kId, "N"));
   std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(number, "198.43") << chosen;
-  EXPECT_EQ(added, ModelWithLabel(kModel, kId, "N")) << chosen;
+  ASSERT_STREQ(printed, "1,50") << locale << ": the locale is in force";
+  EXPECT_EQ(number, "198.43") << locale;
+  EXPECT_EQ(added, ModelWithLabel(kModel, kId, "N")) << locale;
 }
 
 TEST(MediaregPpdSizes, CrLfLinesStayCrLf) {
