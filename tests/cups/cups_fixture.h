@@ -156,7 +156,7 @@ inline std::string QuotedValueOf(const std::string& ppd, const std::string& main
   for (const std::string& line : LinesOf(ppd)) {
     if (line.rfind(start, 0) != 0 || line.size() <= start.size()) continue;
     if (line[start.size()] != '/' && line[start.size()] != ':') continue;
-    const size_t open = line.find("\"", line.find(':', start.size()));
+    const size_t open = line.find('"', line.find(':', start.size()));
     const size_t close = line.rfind('"');
     if (open != std::string::npos && close > open) return line.substr(open + 1, close - open - 1);
   }

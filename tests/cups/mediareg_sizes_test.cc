@@ -127,9 +127,11 @@ TEST_F(MediaregOnCups, EightOverlappingAddsOnOneQueueAllArrive) {
   constexpr int kRuns = 8;
   std::vector<ProcessResult> results(kRuns);
   std::vector<std::string> ids;
+  ids.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) ids.push_back("CvL0A1D04600A0" + std::to_string(i));
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
+  threads.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
       while (!go.load()) std::this_thread::yield();

@@ -85,7 +85,7 @@ bool Exited(pid_t pid, std::chrono::milliseconds within) {
 
 std::string CupsProgram(const std::string& name) {
   for (const char* folder : {"/usr/bin/", "/usr/sbin/"}) {
-    const std::string path = folder + name;
+    std::string path = folder + name;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return "";
