@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A print scheduler (cupsd) private to a script, for the demo and the benchmark: its server root,
 # cache, spool and logs in one folder, listening only on a Unix socket there, never a network port.
 # Source this file, then:
