@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "sandbox.h"
@@ -79,6 +80,29 @@ bool Exited(pid_t pid, std::chrono::milliseconds within) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (Clock::now() < end);
   return false;
+}
+
+// Removes the folders that schedulers of crashed test programs left under `parent`: this user's,
+// untouched for ten minutes, whose scheduler (cupsd.pid) is gone. The scheduler itself died with
+// its test program.
+void RemoveStaleFolders(const std::string& parent) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+    const std::string path = entry.path().string();
+    struct stat st {};
+    if (entry.path().filename().string().rfind("cv-cupsd.", 0) != 0 ||
+        lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+      continue;
+    if (now - fs::last_write_time(entry.path(), ec) < std::chrono::minutes(10) || ec) continue;
+    const std::string pidFile = path + "/cupsd.pid";
+    if (FileExists(pidFile)) {
+      const long pid = std::atol(ReadFileOrDie(pidFile).c_str());
+      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0) continue;
+    }
+    RemoveTree(path);
+  }
 }
 
 }  // namespace
@@ -159,6 +183,7 @@ HttpReply HttpGetOverUnixSocket(const std::string& socketPath, const std::string
 }
 
 PrivateCupsd::PrivateCupsd(const std::string& parent) {
+  RemoveStaleFolders(parent);
   std::string pattern = parent + "/cv-cupsd.XXXXXX";
   if (!mkdtemp(pattern.data())) {
     std::fprintf(stderr, "test fixture: cannot make a folder under %s\n", parent.c_str());
