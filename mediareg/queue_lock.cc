@@ -56,19 +56,36 @@ std::string QueueLockPath(std::string_view folder, std::string_view server,
   return std::string(folder) + name;
 }
 
-bool LockQueue(std::string_view server, std::string_view queue, std::string* pReason) {
-  for (std::string_view folder : kLockFolders) {
+QueueLock::~QueueLock() {
+  if (fd_ < 0) return;
+  // Still the lock's file: only a holder removes it, and this run holds it.
+  unlink(path_.c_str());
+  close(fd_);
+}
+
+bool QueueLock::Lock(std::string_view server, std::string_view queue, std::string* pReason) {
+  std::string folder;
+  for (std::string_view candidate : kLockFolders) {
     struct stat info {};
-    if (stat(std::string(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
-    const std::string path = QueueLockPath(folder, server, queue);
+    if (stat(std::string(candidate).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      folder = candidate;
+      break;
+    }
+  }
+  if (folder.empty()) {
+    *pReason = "no folder for the queue's lock file (/run/lock, /tmp)";
+    return false;
+  }
+  const std::string path = QueueLockPath(folder, server, queue);
+  // Polled, so that a run that hangs while it holds the lock cannot hang every later one.
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
     const int fd = OpenLockFile(path);
     if (fd < 0) {
       *pReason = "cannot open the queue's lock file " + path + ": " + std::strerror(errno);
       return false;
     }
-    // Polled, so that a run that hangs while it holds the lock cannot hang every later one.
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
@@ -83,8 +100,16 @@ bool LockQueue(std::string_view server, std::string_view queue, std::string* pRe
       const timespec pause{0, kLockPollNanoseconds};
       nanosleep(&pause, nullptr);
     }
-    return true;  // the descriptor stays open: the lock is held until exit
+    // The holder before may have removed the file after this run opened it: the lock counts only
+    // on the file that stands at the path now.
+    struct stat held {};
+    struct stat current {};
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &current) == 0 &&
+        held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return true;
+    }
+    close(fd);
   }
-  *pReason = "no folder for the queue's lock file (/run/lock, /tmp)";
-  return false;
 }

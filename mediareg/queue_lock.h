@@ -1,6 +1,7 @@
 // One mediareg at a time per print queue: an exclusive flock on a lock file named after the
-// scheduler and the queue, in /run/lock (world-writable on Debian, emptied at boot), or in /tmp
-// where that folder is missing. The lock goes with the process.
+// scheduler and the queue, in /run/lock (world-writable on Debian), or in /tmp where that folder
+// is missing. The holder removes the file when it is done, so lock files do not pile up; a run
+// that got the lock on a file removed meanwhile notices and locks the new one instead.
 #pragma once
 
 #include <string>
@@ -10,6 +11,19 @@
 // are compared without regard to case, as the scheduler compares them.
 std::string QueueLockPath(std::string_view folder, std::string_view server, std::string_view queue);
 
-// Waits for and takes the lock of the queue; false with *pReason set when no lock file can be
-// opened. The lock is held until the process ends.
-bool LockQueue(std::string_view server, std::string_view queue, std::string* pReason);
+class QueueLock {
+ public:
+  QueueLock() = default;
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+  // Removes the lock file (where this user may) and lets the lock go.
+  ~QueueLock();
+
+  // Waits for the queue's lock (60 s at most) and takes it; false with *pReason set when no lock
+  // file can be opened or the lock stays taken. The process's end lets the lock go too.
+  bool Lock(std::string_view server, std::string_view queue, std::string* pReason);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};

@@ -107,7 +107,8 @@ ExitStatus CarryOut(const MediaRequest& request, MediaReport* pReport, std::stri
   Scheduler scheduler;
   ExitStatus status = scheduler.Connect(pReason);
   if (status != kExitDone) return status;
-  if (!LockQueue(cupsServer(), request.printer, pReason)) return kExitLocalFailure;
+  QueueLock lock;
+  if (!lock.Lock(cupsServer(), request.printer, pReason)) return kExitLocalFailure;
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     bool printing = false;
