@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark of both tools against the floor program (bench/floor.c), which does the same durable
-# work with no parsing at all. Each row times a tool and its reference side by side in one run:
-# rounds of hyperfine that alternate which side goes first, every run on fresh copies of the same
-# files, medians over all runs. Only the ratios mean anything: timings drift between machines and
-# between minutes. Not a test: CI does not run it.
+# work with no parsing at all, and of mediareg's add through a private print scheduler against the
+# print system's own floor. Each row times a tool and its reference side by side in one run: rounds
+# of hyperfine that alternate which side goes first, every run on fresh copies of the same files
+# (the sample PPD back on the queue for mediareg's row), medians over all runs. Only the ratios
+# mean anything: timings drift between machines and between minutes. Not a test: CI does not run
+# it.
 #
 #   bench/run.sh [runs]     runs per side and row, at least 15 (default 21)
 #
@@ -24,11 +26,14 @@ build=$src/build/bench
 model=kx230
 printer=KX230
 
-# ---- Tools: hyperfine and GNU time are Debian packages ----
+# ---- Tools: hyperfine and GNU time are Debian packages, as are the print scheduler and libcups ----
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
 [ -x /usr/bin/time ] || need+=(time)
 command -v cc >/dev/null || need+=(gcc)
+[ -x /usr/sbin/cupsd ] || need+=(cups-daemon)
+[ -x /usr/sbin/lpadmin ] || need+=(cups-client)
+[ -e /usr/include/cups/cups.h ] || need+=(libcups2-dev)
 [ -e /usr/lib/x86_64-linux-gnu/libc.a ] || [ -n "$(find /usr/lib -name libc.a -print -quit)" ] ||
   need+=(libc6-dev)
 if ((${#need[@]})); then
@@ -52,7 +57,7 @@ mkdir -p "$inf" "$(dirname "$companion")" "$bin" "$work/times"
 
 # ---- Build: the release preset, its install root moved into the work folder ----
 cmake --preset release -B "$build" -DCV_INSTALL_ROOT="$root" >/dev/null
-cmake --build "$build" -j2 --target cvsettool labelsizer >/dev/null
+cmake --build "$build" -j2 --target cvsettool labelsizer mediareg >/dev/null
 cp "$build/settool/cvsettool" "$bin/cvsettool_$model"
 cp "$build/labelsizer/labelsizer" "$bin/labelsizer_$model"
 # The Debian package's build, which keeps the shared C library, for one row of its own.
@@ -100,14 +105,16 @@ cat_listing="$(command -v cat) $inf/cv${model}func $inf/cv${model}rc"
 # measure NAME SINK FIXTURE COMMAND REFERENCE: times both commands, `runs` times each (rounded up
 # to whole rounds), in rounds of five after two warm-up runs, the rounds alternating which command
 # goes first; leaves the run times in ms in $work/times/NAME.{a,b}.
+# A sixth argument replaces the fixture's reset as the command run before every timed run.
 measure() {
   local name=$1 sink=$2 n=$3 a=$4 b=$5 round first second json=$work/round.json
+  local prepare=${6:-$(reset_command "$n")}
   : >"$work/times/$name.a"
   : >"$work/times/$name.b"
   for ((round = 0; round * 5 < runs; round++)); do
     if ((round % 2 == 0)); then first=$a second=$b; else first=$b second=$a; fi
     if ! hyperfine -N --style none --warmup 2 --runs 5 --output "$sink" \
-      --prepare "$(reset_command "$n")" --export-json "$json" "$first" "$second" \
+      --prepare "$prepare" --export-json "$json" "$first" "$second" \
       >"$work/hyperfine.log" 2>&1; then
       cat "$work/hyperfine.log" >&2
       exit 1
@@ -152,6 +159,25 @@ row() {
   rows+=("$(printf '| %s | %s | %s | %s | <= %s | %s |' "$1" "$2" "$3" "$ratio" "$4" "$verdict")")
 }
 
+# ---- mediareg: a private print scheduler with queue BENCH from the sample PPD ----
+# The reference is `lpadmin -p BENCH -P` with the PPD that mediareg's add leaves (made by one add
+# first): the one request that any change of a queue's PPD costs. Before every run of either side
+# the queue gets the sample PPD back.
+# shellcheck source=../tests/support/private-cupsd.sh
+. "$src/tests/support/private-cupsd.sh"
+trap private_cupsd_stop EXIT
+private_cupsd_start "$work/cups"
+lpadmin=/usr/sbin/lpadmin
+sample_ppd=$work/cups-sample.ppd
+cp "$src/samples/$model/ppd/KX230.ppd" "$sample_ppd"
+"$lpadmin" -p BENCH -E -v file:///dev/null -P "$sample_ppd" 2>/dev/null
+mediareg_add="$build/mediareg/mediareg -P BENCH -n Bench -w 29 -h 70 -specid CvL051D0460ABCD -show 0"
+$mediareg_add
+cp "$work/cups/ppd/BENCH.ppd" "$work/cups-finished.ppd"
+grep -q CvL051D0460ABCD "$work/cups-finished.ppd"
+reset_queue="$lpadmin -p BENCH -P $sample_ppd"
+lpadmin_finished="$lpadmin -p BENCH -P $work/cups-finished.ppd"
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Timing with $runs runs per side; this takes a few minutes." >&2
 
@@ -164,6 +190,7 @@ measure add_big null 100000 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
 measure delete_big null 100000 "$labelsizer -d Absent" "$floor_delete"
 measure copy_mid null 10000 "$settool -copy 5" "$floor_settings"
 measure add_mid null 10000 "$labelsizer -n Bench -w 29 -h 70" "$floor_add"
+measure mediareg_add null 3 "$mediareg_add" "$lpadmin_finished" "$reset_queue"
 
 declare -A med
 for f in "$work"/times/*.a "$work"/times/*.b; do
@@ -186,6 +213,8 @@ row "labelsizer delete of an absent name, 100,000-line tables, vs floor" \
   "${med[delete_big.a]}" "${med[delete_big.b]}" 1.5
 row "cvsettool -copy 5, 100,000 vs 10,000 labels" "${med[copy_big.a]}" "${med[copy_mid.a]}" 12
 row "labelsizer add, 100,000 vs 10,000 labels" "${med[add_big.a]}" "${med[add_mid.a]}" 12
+row "mediareg add through a private scheduler vs lpadmin -P of the same finished PPD" \
+  "${med[mediareg_add.a]}" "${med[mediareg_add.b]}" 1.5
 
 read -r ls_small ls_small_faults < <(peak_and_faults 3 $labelsizer -n Bench -w 29 -h 70)
 read -r ls_big ls_big_faults < <(peak_and_faults 100000 $labelsizer -n Bench -w 29 -h 70)

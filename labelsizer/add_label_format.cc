@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "label_geometry.h"
 #include "label_tool.h"
 #include "models.h"
 
@@ -11,12 +12,8 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.43859649;
 constexpr double kDotsPerInch = 300;
-constexpr double kPointsPerInch = 72;
 constexpr int64_t kWidthWithOwnNumbers = 54;  // the 54 mm label has its own margins
 constexpr int kWidthDots54 = 590;
-constexpr double kLeftEdge = 4.32;
-constexpr double kLeftEdge54 = 5.76;
-constexpr double kLowerEdge = 8.4;
 constexpr char kCustomTapeHeader[] = "[CustomTape]";
 
 }  // namespace
@@ -38,12 +35,10 @@ int FormatPaperTableLine(char* pszBuf, size_t nSize, const char* pszIdentifier, 
 
 int FormatImagingAreaLine(char* pszBuf, size_t nSize, const char* pszIdentifier, int64_t lWidth,
                           int64_t lHeight) {
-  const double left = lWidth == kWidthWithOwnNumbers ? kLeftEdge54 : kLeftEdge;
-  const double right = static_cast<double>(lWidth) / kMillimetresPerInch * kPointsPerInch - left;
-  const double upper =
-      static_cast<double>(lHeight) / kMillimetresPerInch * kPointsPerInch - kLowerEdge;
-  return std::snprintf(pszBuf, nSize, "%s:\t%.2f\t%.2f\t%.2f\t%.2f\n", pszIdentifier, left,
-                       kLowerEdge, right, upper);
+  // The same area as the page size that the companion program registers with the print system.
+  const LabelImagingArea area = ImagingAreaOf(lWidth, lHeight);
+  return std::snprintf(pszBuf, nSize, "%s:\t%.2f\t%.2f\t%.2f\t%.2f\n", pszIdentifier, area.left,
+                       area.lower, area.right, area.upper);
 }
 
 int AddLabelFormat(PaperToolArgs args) {

@@ -9,20 +9,14 @@ cd "$(dirname "$0")/.."
 # file: cpack's search for the programs whose debug info goes into the debug symbols package;
 # git: the package's time stamp and the reproducible-build test; lintian and devscripts
 # (hardening-check): the checks of the release package; strace: the fault tests; clang and its
-# runtime libraries (libFuzzer, the sanitizers): the fuzz targets; clang-format: the format check.
+# runtime libraries (libFuzzer, the sanitizers): the fuzz targets; libcups2-dev: mediareg's
+# library; cups-daemon and cups-client: the private print scheduler of the CUPS tests and the
+# clients they run (lpadmin, lpoptions, lp, lpstat, cancel, cupstestppd); clang-format and
+# clang-tidy: the format and static checks.
 packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev bash-completion
-          file git lintian devscripts strace clang libclang-rt-14-dev clang-format)
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "Installing missing packages: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+          file git lintian devscripts strace clang libclang-rt-14-dev
+          libcups2-dev cups-daemon cups-client clang-format clang-tidy)
+bash tests/install-packages.sh "${packages[@]}"
 
 # The tree as .clang-format wants it: a few seconds, so it goes first.
 bash tests/check-format.sh

@@ -1,5 +1,5 @@
-// A custom label format's road through both tools, concurrent runs on one model, and the
-// project's own companion program stand-in.
+// A custom label format's road through both tools and concurrent runs on one model, with the
+// recording double as the companion program (tests/cups runs the real one against a scheduler).
 #include <atomic>
 #include <string>
 #include <thread>
@@ -116,69 +116,6 @@ TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
   EXPECT_EQ(CountLines(after.imaging), 1 + 4 + kRuns);
   EXPECT_EQ(CountLinesHolding(CompanionCalls(files), "--\n"), 2 * kRuns);
   EXPECT_TRUE(LeftoverCopies(files).empty());
-}
-
-TEST(LabelSizerRoad, StandInCompanionRecordsAndRemovesTheFormat) {
-  const ModelFiles files{CV_TEST_ROOT, "kx230"};
-  files.LaySample(CV_SAMPLES_DIR);
-  InstallCompanionStandIn(files, CV_MEDIAREG_EXE);
-  const std::string list = files.Folder() + "/lpd/mediareg.list";
-
-  ProcessResult result =
-      RunLabelSizer({"-P", "KX230", "-n", "New Label Format", "-w", "29", "-h", "70"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");  // the stand-in speaks on standard error only
-  const std::string id = IdentifierOf(Snapshot(files).capability, "New Label Format");
-  ASSERT_EQ(id.size(), 15u);
-  EXPECT_EQ(result.err,
-            "mediareg: removed 0 format(s) named \"New Label Format\" for printer KX230\n"
-            "mediareg: registered " +
-                id + " \"New Label Format\" (29 x 70 mm) for printer KX230\n");
-  EXPECT_EQ(ReadFileOrDie(list), id + "\tNew Label Format\t29\t70\tKX230\n");
-
-  result = RunLabelSizer({"-P", "KX230", "-d", "New Label Format"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "mediareg: removed 1 format(s) named \"New Label Format\" for printer KX230\n");
-  EXPECT_EQ(ReadFileOrDie(list), "");
-}
-
-TEST(LabelSizerRoad, StandInCompanionRefusesMalformedArguments) {
-  const ModelFiles files{CV_TEST_ROOT, "kx230"};
-  files.Lay({});
-  InstallCompanionStandIn(files, CV_MEDIAREG_EXE);
-  const std::string id = "CvL101D0463E240";
-  const std::vector<std::vector<std::string>> malformed = {
-      {},
-      {"-P", "KX230", "-d"},
-      {"-P", "KX230", "-d", "A", "-show"},
-      {"-P", "KX230", "-d", "A", "-show", "2"},
-      {"-d", "A", "-P", "KX230", "-show", "1"},
-      {"-P", "", "-d", "A", "-show", "1"},
-      {"-P", "KX230", "-d", "", "-show", "1"},
-      {"-P", "KX230", "-n", "A", "-w", "29mm", "-h", "70", "-specid", id, "-show", "1"},
-      {"-P", "KX230", "-n", "A", "-w", "0", "-h", "70", "-specid", id, "-show", "1"},
-      {"-P", "KX230", "-n", "A", "-w", "29", "-h", "70", "-specid", "CvL1", "-show", "1"},
-      {"-P", "KX230", "-n", "A", "-w", "29", "-h", "70", "-specid", id, "-show", "1", "x"},
-      {"-P", "KX230", "-n", "A", "-h", "70", "-w", "29", "-specid", id, "-show", "1"},
-  };
-  for (const std::vector<std::string>& args : malformed) {
-    const ProcessResult result = RunProcess(files.Companion(), files.Companion(), args);
-    EXPECT_EQ(result.status, 2) << args.size();
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("usage: mediareg", 0), 0u) << result.err;
-  }
-  EXPECT_FALSE(FileExists(files.Folder() + "/lpd/mediareg.list"));
-
-  // Quiet with "-show 0"; fields with tabs or newlines keep the list one format a line.
-  ProcessResult result = RunProcess(files.Companion(), "mediareg",
-                                    {"-P", "Printer\tWith\nOdd\\Name", "-n", "A", "-w", "29", "-h",
-                                     "70", "-specid", id, "-show", "0"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadFileOrDie(files.Folder() + "/lpd/mediareg.list"),
-            id + "\tA\t29\t70\tPrinter\\tWith\\nOdd\\\\Name\n");
 }
 
 }  // namespace

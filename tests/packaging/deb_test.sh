@@ -61,7 +61,7 @@ needed=$(for program in "$sroot"/usr/bin/* "$sroot/usr/libexec/$package"/*; do
 done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 # The package names of Depends, one a line, without versions.
 depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
-for pair in libc.so.6:libc6 libstdc++.so.6:libstdc++6; do
+for pair in libc.so.6:libc6 libstdc++.so.6:libstdc++6 libcups.so.2:libcups2; do
     library=${pair%%:*} dependency=${pair#*:}
     if grep -qxF "$library" <<<"$needed"; then
         grep -qxF "$dependency" <<<"$depends_names" || fail "Depends lacks $dependency: $depends"
@@ -69,6 +69,13 @@ for pair in libc.so.6:libc6 libstdc++.so.6:libstdc++6; do
         ! grep -qxF "$dependency" <<<"$depends_names" ||
             fail "Depends names $dependency, which no program loads: $depends"
     fi
+done
+# mediareg talks to CUPS through libcups, whatever the build links in: the package needs libcups2,
+# at least the version the build saw, and no other program loads it.
+readelf -d "$libexec/mediareg" | grep -q 'NEEDED.*\[libcups\.so\.2\]' || fail "mediareg does not load libcups.so.2"
+[[ $depends =~ (^|, )libcups2\ \(\>=\ [0-9] ]] || fail "Depends lacks a versioned libcups2: $depends"
+for program in cvsettool labelsizer cvsettool-complete; do
+    ! readelf -d "$libexec/$program" | grep -q 'NEEDED.*libcups' || fail "$program loads libcups"
 done
 (cd "$sroot" && find . -type d ! -perm 755) >"$scratch/odd-folders"
 [[ ! -s $scratch/odd-folders ]] || fail "folders with a mode other than 755: $(cat "$scratch/odd-folders")"
@@ -105,8 +112,8 @@ for model in "${models[@]}"; do
     if [[ $model == kx230 ]]; then
         cmp -s "$scratch/companion" "$models_dir/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced"
     else
-        cmp -s "$libexec/mediareg" "$models_dir/$model/lpd/mediareg" || fail "$model: stand-in not placed"
-        [[ $(stat -c %a "$models_dir/$model/lpd/mediareg") == 755 ]] || fail "$model: stand-in not executable"
+        cmp -s "$libexec/mediareg" "$models_dir/$model/lpd/mediareg" || fail "$model: mediareg not placed"
+        [[ $(stat -c %a "$models_dir/$model/lpd/mediareg") == 755 ]] || fail "$model: mediareg not executable"
     fi
 done
 check_eq "copies recorded" 6 "$(wc -l <"$placed")"
@@ -120,15 +127,15 @@ listing "$models_dir" >"$scratch/after-reconfigure"
 check_same "a second configure" "$scratch/after-install" "$scratch/after-reconfigure"
 check_same "the record after a second configure" "$scratch/record-after-install" "$placed"
 
-# Upgrade: the new stand-in replaces the copies as placed; kx130's copy, changed by hand since,
+# Upgrade: the new mediareg replaces the copies as placed; kx130's copy, changed by hand since,
 # and kx230's own program stay.
-printf 'a newer stand-in\n' >"$sroot/usr/libexec/$package/mediareg"
+printf 'a newer mediareg\n' >"$sroot/usr/libexec/$package/mediareg"
 printf 'changed by hand\n' >"$models_dir/kx130/lpd/mediareg"
 run postinst configure 1.0.0
 check_text "kx130's changed copy" "changed by hand" "$models_dir/kx130/lpd/mediareg"
 cmp -s "$scratch/companion" "$models_dir/kx230/lpd/mediareg" || fail "kx230's own companion program was replaced on upgrade"
 for model in kx150 kx170 kx190ps kx250e kx270ne; do
-    check_text "$model after upgrade" "a newer stand-in" "$models_dir/$model/lpd/mediareg"
+    check_text "$model after upgrade" "a newer mediareg" "$models_dir/$model/lpd/mediareg"
 done
 check_eq "copies recorded after upgrade" 5 "$(wc -l <"$placed")"
 

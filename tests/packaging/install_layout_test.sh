@@ -19,13 +19,15 @@ check_contents() {  # DESTDIR PREFIX-RELATIVE
     local dest=$1 prefix=$2 tool model page
     cmp -s "$settool" "$dest/$prefix/libexec/$package/cvsettool" || fail "libexec cvsettool is not the built one"
     cmp -s "$labelsizer" "$dest/$prefix/libexec/$package/labelsizer" || fail "libexec labelsizer is not the built one"
-    cmp -s "$mediareg" "$dest/$prefix/libexec/$package/mediareg" || fail "libexec mediareg is not the built stand-in"
+    cmp -s "$mediareg" "$dest/$prefix/libexec/$package/mediareg" || fail "libexec mediareg is not the built one"
     cmp -s "$helper" "$dest/$prefix/libexec/$package/cvsettool-complete" || fail "completion helper differs"
     cmp -s "$completion" "$dest/$prefix/share/bash-completion/completions/$package" || fail "completion script differs"
     for page in cvsettool labelsizer; do
         gzip -dc "$dest/$prefix/share/man/man1/$page.1.gz" | cmp -s - "$mandir/$page.1" ||
             fail "$page.1.gz does not hold man/$page.1"
     done
+    gzip -dc "$dest/$prefix/share/man/man8/mediareg.8.gz" | cmp -s - "$mandir/mediareg.8" ||
+        fail "mediareg.8.gz does not hold man/mediareg.8"
     diff -r "$samples" "$dest/$prefix/share/doc/$package/examples" >&2 || fail "examples differ from samples/"
     cmp -s "$debian/copyright" "$dest/$prefix/share/doc/$package/copyright" || fail "copyright differs"
     gzip -dc "$dest/$prefix/share/doc/$package/changelog.gz" | cmp -s - "$debian/changelog" ||
@@ -94,19 +96,19 @@ for file in "${data_files[@]}"; do
 done
 for model in "${models[@]}"; do
     [[ $model == kx230 || $model == kx150 ]] && continue
-    cmp -s "$mediareg" "$dest/$root_rel/$model/lpd/mediareg" || fail "$model: stand-in not placed"
+    cmp -s "$mediareg" "$dest/$root_rel/$model/lpd/mediareg" || fail "$model: mediareg not placed"
 done
 
-# 2. Installing again changes nothing: a stand-in that somebody has changed since stays too.
+# 2. Installing again changes nothing: a copy that somebody has changed since stays too.
 printf 'changed by hand\n' >"$dest/$root_rel/kx130/lpd/mediareg"
 install_into "$dest" /usr/local
 listing "$dest" >"$scratch/actual-again"
 check_same "layout after a second install" "$scratch/expected-local" "$scratch/actual-again"
-check_text "kx130's changed stand-in" "changed by hand" "$dest/$root_rel/kx130/lpd/mediareg"
+check_text "kx130's changed copy" "changed by hand" "$dest/$root_rel/kx130/lpd/mediareg"
 cmp -s "$scratch/companion" "$dest/$root_rel/kx230/lpd/mediareg" ||
     fail "kx230's own companion program was replaced by a second install"
 
-# 3. Another prefix, no driver files: the stand-in goes into every model's lpd/ folder, and
+# 3. Another prefix, no driver files: mediareg goes into every model's lpd/ folder, and
 # nothing else appears under the install root.
 dest=$scratch/layout-usr
 install_into "$dest" /usr

@@ -50,6 +50,7 @@ expected_prefix_listing() {
         done
         echo "f 755 $prefix/libexec/$package/cvsettool-complete"
         echo "f 755 $prefix/libexec/$package/mediareg"
+        echo "f 644 $prefix/share/man/man8/mediareg.8.gz"
         echo "f 644 $prefix/share/bash-completion/completions/$package"
         echo "f 644 $prefix/share/doc/$package/copyright"
         echo "f 644 $prefix/share/doc/$package/changelog.gz"

@@ -1,5 +1,6 @@
-// Test doubles for the companion program that the label format tool starts from a model's lpd
-// folder: a recording script that fails on demand, or the project's own stand-in.
+// A test double for the companion program that the label format tool starts from a model's lpd
+// folder: a recording script that fails on demand, for tests where the print system is beside
+// the point.
 #pragma once
 
 #include <filesystem>
@@ -45,14 +46,4 @@ inline void WriteCompanionDouble(const ModelFiles& files) {
 // The calls the double has recorded so far ("" when none).
 inline std::string CompanionCalls(const ModelFiles& files) {
   return FileExists(CompanionCallsPath(files)) ? ReadFileOrDie(CompanionCallsPath(files)) : "";
-}
-
-// Installs a copy of the built stand-in as the model's companion program.
-inline void InstallCompanionStandIn(const ModelFiles& files, const std::string& executable) {
-  MakeFolders(files.Folder() + "/lpd");
-  std::filesystem::copy_file(executable, files.Companion(),
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::permissions(files.Companion(), std::filesystem::perms::owner_all |
-                                                      std::filesystem::perms::group_read |
-                                                      std::filesystem::perms::group_exec);
 }

@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,9 +28,10 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
         equals == std::string::npos ? inherited : inherited.substr(0, equals + 1);
     bool replaced = false;
     for (const std::string& given : options.env) replaced = replaced || given.rfind(name, 0) == 0;
+    for (const std::string& dropped : options.unset) replaced = replaced || name == dropped + "=";
     if (!replaced) envStrings.push_back(inherited);
   }
-  for (const std::string& e : options.env) envStrings.push_back(e);
+  envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
   envp.reserve(envStrings.size() + 1);
   for (std::string& e : envStrings) envp.push_back(e.data());
@@ -54,6 +56,10 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
                    static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.runAsUser >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.runAsGroup)) != 0 ||
+         setuid(static_cast<uid_t>(options.runAsUser)) != 0))
+      _exit(126);
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -11,10 +11,13 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string input;             // fed to standard input
-  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes for the child (SIGXFSZ ignored), or -1
-  std::vector<std::string> env;  // NAME=value pairs, replacing a variable of that name
-  std::string workingFolder;     // the child's current folder ("" keeps the parent's)
+  std::string input;               // fed to standard input
+  long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes for the child (SIGXFSZ ignored), or -1
+  std::vector<std::string> env;    // NAME=value pairs, replacing a variable of that name
+  std::string workingFolder;       // the child's current folder ("" keeps the parent's)
+  std::vector<std::string> unset;  // names of inherited variables the child does not get
+  int runAsUser = -1;   // as root: the user id the child runs as (no supplementary groups), or -1
+  int runAsGroup = -1;  // with runAsUser: its group id
 };
 
 // Runs `executable` with argv[0] set to `programName` (what a user's shell would pass) and the
