@@ -51,10 +51,3 @@ class NewFile {
   std::string path_;
   std::string buffer_;
 };
-
-// Writes all `length` bytes to the descriptor, looping over short writes. A write that makes no
-// progress fails with EIO rather than looping for ever. Returns false with errno set on failure.
-bool WriteFully(int fd, const char* data, size_t length);
-
-// Syncs the folder that holds `path`, so that a rename in it is on disk. Best effort.
-void SyncParentFolder(const std::string& path);
