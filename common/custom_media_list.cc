@@ -59,14 +59,23 @@ constexpr size_t kTextBlockSize = size_t{64} * 1024;  // a block made when no re
 constexpr size_t kRowTextMax = 2 * (kCustomNameMax + 1);  // the most one row's texts take
 constexpr uint32_t kFirstIndexSize = 64;
 
-// Allocations left before every one fails (tests only); negative: no failures.
+// Injected failures (tests only): allocations left before they start (negative: none), and how
+// many fail then (negative: all).
 int g_AllocationsBeforeFailure = -1;
+int g_FailingAllocations = 0;
 
 bool AllocationAllowed() {
   if (g_AllocationsBeforeFailure < 0) return true;
-  if (g_AllocationsBeforeFailure == 0) return false;
-  --g_AllocationsBeforeFailure;
-  return true;
+  if (g_AllocationsBeforeFailure > 0) {
+    --g_AllocationsBeforeFailure;
+    return true;
+  }
+  if (g_FailingAllocations == 0) {
+    g_AllocationsBeforeFailure = -1;
+    return true;
+  }
+  if (g_FailingAllocations > 0) --g_FailingAllocations;
+  return false;
 }
 
 // ---- The hash ----
@@ -514,4 +523,7 @@ int32_t FindCustomMediaByIdentifier(const CustomMediaList* pList, std::string_vi
   return RowInSlot(storage->pIdentifierIndex[slot]);
 }
 
-void FailCustomMediaAllocationsAfter(int nSucceeding) { g_AllocationsBeforeFailure = nSucceeding; }
+void FailCustomMediaAllocations(int nSucceeding, int nFailing) {
+  g_AllocationsBeforeFailure = nSucceeding;
+  g_FailingAllocations = nFailing;
+}
