@@ -52,6 +52,11 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
                    static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                   static_cast<rlim_t>(options.addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }

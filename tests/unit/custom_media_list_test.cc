@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "custom_media_list_testing.h"
+#include "custom_media_reference.h"
 #include "cvfiletool.h"
 #include "sandbox.h"
 #include "settings_test_util.h"
@@ -18,36 +19,7 @@
 
 namespace {
 
-// What the list must hold: rows in the order offered, a name or identifier that an earlier row
-// holds refused, a text over 32 characters refused.
-class ReferenceList {
- public:
-  // What AddCustomMedia answers for the row.
-  int Add(const std::string& name, const std::string& identifier) {
-    if (name.size() > 32 || identifier.size() > 32) return -1;
-    if (byName_.count(name) || byIdentifier_.count(identifier)) return Count();
-    byName_.emplace(name, Count());
-    byIdentifier_.emplace(identifier, Count());
-    rows_.emplace_back(name, identifier);
-    return Count();
-  }
-  int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
-  int32_t FindName(const std::string& name) const { return Find(byName_, name); }
-  int32_t FindIdentifier(const std::string& identifier) const {
-    return Find(byIdentifier_, identifier);
-  }
-  const std::vector<std::pair<std::string, std::string>>& Rows() const { return rows_; }
-
- private:
-  static int32_t Find(const std::map<std::string, int32_t>& map, const std::string& key) {
-    const auto it = map.find(key);
-    return it == map.end() ? -1 : it->second;
-  }
-  std::vector<std::pair<std::string, std::string>> rows_;
-  std::map<std::string, int32_t> byName_;
-  std::map<std::string, int32_t> byIdentifier_;
-};
-
+using ReferenceList = CustomMediaReference;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
 // The list holds exactly the reference's rows, in order, and every lookup answers as the
@@ -56,8 +28,8 @@ void ExpectSameList(const CustomMediaList& list, const ReferenceList& reference,
                     const Rows& offered) {
   ASSERT_EQ(list.nCount, reference.Count());
   for (int32_t row = 0; row < list.nCount; ++row) {
-    ASSERT_EQ(list.pMedia[row].szName, reference.Rows()[size_t(row)].first) << row;
-    ASSERT_EQ(list.pMedia[row].szIdentifier, reference.Rows()[size_t(row)].second) << row;
+    ASSERT_EQ(list.pMedia[row].szName, reference.AllRows()[size_t(row)].first) << row;
+    ASSERT_EQ(list.pMedia[row].szIdentifier, reference.AllRows()[size_t(row)].second) << row;
   }
   for (const auto& [name, identifier] : offered) {
     ASSERT_EQ(FindCustomMediaByName(&list, name), reference.FindName(name)) << name;
@@ -86,6 +58,8 @@ struct ListCase {
   int32_t reserve;  // rows reserved first (0: none)
   int every;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
 Rows OfferedRows(const ListCase& c) {
   std::mt19937 random(4242);
@@ -204,7 +178,7 @@ TEST(CustomMediaListMemoryTest, FailuresAreReportedAndPendingRowsKept) {
         // The pending rows stayed pending and unseen.
         EXPECT_EQ(list.nCount, 1);
         if (reference.Count() > 1) {
-          EXPECT_EQ(FindCustomMediaByName(&list, reference.Rows().back().first), -1);
+          EXPECT_EQ(FindCustomMediaByName(&list, reference.AllRows().back().first), -1);
         }
       }
       // An add checks the pending rows first; when it cannot, it adds nothing either.
