@@ -38,7 +38,6 @@ class NewFile {
   // Removes the new file (nothing when none was created).
   void Discard();
 
-  const std::string& Path() const { return path_; }
   int Error() const { return error_; }
 
  private:

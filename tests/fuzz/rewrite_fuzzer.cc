@@ -1,4 +1,4 @@
-// Fuzz target: the label format tool's file rewrite (RewriteFile, each RewriteEdit) and its entry
+// Fuzz target: the label tool's file rewrite (RewriteFile, each RewriteEdit) and its entry
 // lookup (FindCustomEntry), each against a plain reference written here.
 // Input: one control byte, then the match text, the inserted or replacing text, the appended
 // text, the label name to look up, and the file content, separated by NUL bytes (the content is
