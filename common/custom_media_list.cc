@@ -56,7 +56,7 @@ namespace {
 using Storage = CustomMediaList::Storage;
 
 constexpr size_t kTextBlockSize = size_t{64} * 1024;  // a block made when no reservation has room
-constexpr size_t kRowTextMax = 2 * (kCustomNameMax + 1);  // the most one row's texts take
+constexpr size_t kRowTextMax = size_t{2} * (kCustomNameMax + 1);  // the most one row's texts take
 constexpr uint32_t kFirstIndexSize = 64;
 
 // Injected failures (tests only): allocations left before they start (negative: none), and how

@@ -47,7 +47,7 @@ class LineReader {
 
  private:
   static constexpr size_t kPieceMax = kLineBufferSize - 1;
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = size_t{64} * 1024;
   static_assert(kBlockSize > kPieceMax);
 
   int fd_ = -1;

@@ -31,12 +31,14 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
   }
   for (const std::string& e : options.env) envStrings.push_back(e);
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   std::vector<std::string> argStrings{programName};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argStrings.size() + 1);
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
