@@ -322,13 +322,18 @@ bool MakeArena(CustomMediaList* pList, Storage* pStorage, int32_t nRows, size_t 
   return true;
 }
 
-// The list's storage, made on first use; null when no memory can be had.
-Storage* StorageOf(CustomMediaList* pList) {
-  if (!pList->pStorage && AllocationAllowed()) {
+// Makes the list's storage on its first use; null when no memory can be had.
+[[gnu::noinline]] Storage* MakeStorage(CustomMediaList* pList) {
+  if (AllocationAllowed()) {
     pList->pStorage = new (std::nothrow) Storage;
     if (pList->pStorage) pList->pStorage->key = ProcessHashKey();
   }
   return pList->pStorage;
+}
+
+// The list's storage, made on first use; null when no memory can be had.
+inline Storage* StorageOf(CustomMediaList* pList) {
+  return pList->pStorage ? pList->pStorage : MakeStorage(pList);
 }
 
 char* CopyText(char* to, std::string_view text) {
@@ -345,8 +350,8 @@ bool RowText(const char* pszText, std::string_view* pText) {
 }
 
 // Stores a row after the last one stored, pending; false when no memory can be had.
-bool StoreRow(CustomMediaList* pList, Storage* pStorage, std::string_view name,
-              std::string_view identifier) {
+[[gnu::always_inline]] inline bool StoreRow(CustomMediaList* pList, Storage* pStorage,
+                                            std::string_view name, std::string_view identifier) {
   if (pStorage->nStored == pStorage->nCapacity &&
       !ResizeRows(pList, pStorage, pStorage->nCapacity ? pStorage->nCapacity * 2 : 16))
     return false;
