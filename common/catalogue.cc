@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "cvfiletool.h"
+#include "catalogue.h"
+
+#include "custom_media_list.h"
 #include "decimal.h"
 
 namespace {

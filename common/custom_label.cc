@@ -1,8 +1,9 @@
 // Custom label identifiers: building one for a new label format, and reading an entry
 // (identifier "/" name) back from a line.
-#include <cstring>
+#include "custom_label.h"
 
-#include "cvfiletool.h"
+#include <cstdio>
+#include <cstring>
 
 namespace {
 

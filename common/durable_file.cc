@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = size_t{64} * 1024;
 constexpr size_t kKernelCopyChunk = 1 << 30;
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-}  // namespace
-
+// Writes all `length` bytes to the descriptor, looping over short writes. A write that makes no
+// progress fails with EIO rather than looping for ever. False with errno set on failure.
 bool WriteFully(int fd, const char* data, size_t length) {
   while (length > 0) {
     ssize_t written = write(fd, data, length);
@@ -34,6 +34,7 @@ bool WriteFully(int fd, const char* data, size_t length) {
   return true;
 }
 
+// Syncs the folder that holds `path`, so that a rename in it is on disk. Best effort.
 void SyncParentFolder(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "."
@@ -44,6 +45,8 @@ void SyncParentFolder(const std::string& path) {
   fsync(fd);  // some file systems refuse to sync a folder; the rename stands all the same
   close(fd);
 }
+
+}  // namespace
 
 NewFile::~NewFile() { Discard(); }
 

@@ -38,7 +38,6 @@ class NewFile {
   // Removes the new file (nothing when none was created).
   void Discard();
 
-  const std::string& Path() const { return path_; }
   int Error() const { return error_; }
 
  private:
@@ -51,10 +50,3 @@ class NewFile {
   std::string path_;
   std::string buffer_;
 };
-
-// Writes all `length` bytes to the descriptor, looping over short writes. A write that makes no
-// progress fails with EIO rather than looping for ever. Returns false with errno set on failure.
-bool WriteFully(int fd, const char* data, size_t length);
-
-// Syncs the folder that holds `path`, so that a rename in it is on disk. Best effort.
-void SyncParentFolder(const std::string& path);

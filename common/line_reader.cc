@@ -1,4 +1,4 @@
-// Reading a settings or capability file line by line from large blocks.
+// Reading a settings or capability file line by line.
 #include "line_reader.h"
 
 #include <fcntl.h>
@@ -7,6 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+char* ReadLine(char* pszBuf, int nSize, FILE* fp) {
+  if (!std::fgets(pszBuf, nSize, fp)) return nullptr;
+  if (char* newline = std::strchr(pszBuf, '\n')) *newline = '\0';
+  return pszBuf;
+}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) close(fd_);

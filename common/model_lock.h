@@ -12,8 +12,6 @@ class ModelLock {
   ModelLock(const ModelLock&) = delete;
   ModelLock& operator=(const ModelLock&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
-
  private:
   int fd_ = -1;
 };

@@ -1,8 +1,7 @@
 // Read-only queries on the settings catalogue: an item's current value as text or as a number,
 // and whether a value is one of the entries of a brace list such as "{OFF,ON}" or "{1~10,15}".
 #undef NDEBUG  // programming-error checks stay in every build
-#include "cvfiletool.h"
-#include "decimal.h"
+#include "queries.h"
 
 #include <cassert>
 #include <cstdint>
@@ -10,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "decimal.h"
+#include "report_error.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ int IsValueInList(int nType, const char* pszValue, char* pszList) {
 
   const bool numeric = nType == kTypeNumeric;
   const size_t valueLength = std::strlen(pszValue);
-  const int16_t value = numeric ? ReadInt16(pszValue) : 0;
+  const int16_t value = numeric ? ReadInt16(pszValue) : int16_t{0};
 
   // Each entry runs from its start to the next "," anywhere in the text, or to the "}" when no
   // "," follows; the entry that reaches the "}" or beyond is the last one.

@@ -1,7 +1,8 @@
 // Error messages of the settings library, and the trace point that discards its text.
-#include <cstdio>
+#include "report_error.h"
 
-#include "cvfiletool.h"
+#include <cstdio>
+#include <iterator>
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
-#include "cvfiletool.h"
+#include "trace_log.h"
 
 namespace {
 

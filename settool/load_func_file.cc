@@ -80,7 +80,7 @@ int LoadFuncFile(const char* pszPath) {
   // The custom media list's rows and texts are reserved once from the file's size: an entry takes
   // at least its identifier and "/" of the file, and its texts no more room than that plus a NUL.
   // Untouched reserved memory costs nothing. (A file with no size, such as a pipe, is simply read;
-  // the list then grows as it goes.)
+  // the list then grows as it goes, as it does when the reservation cannot be had.)
   uint64_t bytes = 0;
   if (reader.Size(&bytes)) {
     const uint64_t rows = bytes / (kIdentifierLength + 1) + 1;
@@ -98,12 +98,15 @@ int LoadFuncFile(const char* pszPath) {
   while ((got = reader.Next(&piece)) > 0) {
     std::memcpy(line, piece.data(), piece.size());
     line[piece.size()] = '\0';
-    // Custom label entries count wherever they stand, blanks and all.
+    // Custom label entries count wherever they stand, blanks and all. They are checked for
+    // repeats all together at the end. A label that cannot be kept for want of memory fails the
+    // run as a read error would: the list without it could make the settings tool drop a
+    // selected custom label and report success.
     const size_t marker = piece.find(kIdentifierMarker);
-    // They are checked for repeats all together at the end.
     if (marker != std::string_view::npos &&
-        ParseCustomLabelEntry(line + marker, name, identifier) == 1)
-      AppendCustomMedia(&g_CustomMediaList, name, identifier);
+        ParseCustomLabelEntry(line + marker, name, identifier) == 1 &&
+        AppendCustomMedia(&g_CustomMediaList, name, identifier) < 0)
+      return static_cast<int>(ReportError(1, pszPath));
     // A long file is mostly custom label entries: only a header or a line of the selection section
     // is worth removing the blanks from. (The first other character is the stripped line's first.)
     const char first = FirstNonBlank(piece);
@@ -127,9 +130,10 @@ int LoadFuncFile(const char* pszPath) {
         break;
     }
   }
-  CheckCustomMedia(&g_CustomMediaList);
+  const bool checked = CheckCustomMedia(&g_CustomMediaList);
   // A read that fails midway is no end of file: the model's ranges and custom labels after it
-  // would be missing, and a custom label selection would fall back at the next write.
-  if (got < 0) return static_cast<int>(ReportError(1, pszPath));
+  // would be missing, and a custom label selection would fall back at the next write. Labels
+  // that cannot be checked for want of memory are missing in the same way.
+  if (got < 0 || !checked) return static_cast<int>(ReportError(1, pszPath));
   return 0;
 }

@@ -18,7 +18,8 @@ static_assert(sizeof kNewFileSuffix == sizeof kBackupSuffix);
 
 // Reads the capability file: allowed choices, numeric ranges and custom label formats go into
 // the catalogue and the custom media list. Returns 0, or 1 after reporting that it cannot be
-// opened or that a read failed before its end.
+// opened, that a read failed before its end, or that memory for its custom label formats could
+// not be had (all three with the message of a file that cannot be opened).
 int LoadFuncFile(const char* pszPath);
 
 // Sets an item's range from a range entry such as {"1~99"}; malformed entries change nothing.

@@ -57,7 +57,7 @@ class ListingBuffer {
     return p + length;
   }
 
-  static constexpr size_t kSize = 64 * 1024;
+  static constexpr size_t kSize = size_t{64} * 1024;
 
   FILE* out_;
   std::unique_ptr<char[]> text_;

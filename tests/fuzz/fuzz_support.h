@@ -122,6 +122,7 @@ inline std::vector<std::string> SplitFields(const uint8_t* data, size_t size,
 // A mutable, null-terminated argument vector over strings that outlive it.
 inline std::vector<char*> ArgumentVector(std::vector<std::string>& strings) {
   std::vector<char*> argv;
+  argv.reserve(strings.size() + 1);
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
   return argv;

@@ -1,4 +1,4 @@
-// Fuzz target: the label format tool's file rewrite (RewriteFile, each RewriteEdit) and its entry
+// Fuzz target: the label tool's file rewrite (RewriteFile, each RewriteEdit) and its entry
 // lookup (FindCustomEntry), each against a plain reference written here.
 // Input: one control byte, then the match text, the inserted or replacing text, the appended
 // text, the label name to look up, and the file content, separated by NUL bytes (the content is
@@ -77,7 +77,7 @@ std::optional<std::string> ExpectedLookup(std::string_view content, std::string_
     const int low = HexValue(line[marker + 4]);
     if (high < 0 || low < 0 || high * 16 + low > 99) continue;
     const size_t nameStart = std::min(marker + kIdentifierLength + 1, line.size());
-    if (line.substr(nameStart, static_cast<size_t>(high * 16 + low)) == name)
+    if (line.substr(nameStart, static_cast<size_t>(high) * 16 + static_cast<size_t>(low)) == name)
       return std::string(line.substr(marker, kIdentifierLength));
   }
   return std::nullopt;

@@ -15,7 +15,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(rc_file func_file custom_label paper_args rewrite)
+[ ${#targets[@]} -gt 0 ] || targets=(settings_file capability_file custom_label label_tool_args rewrite)
 
 cmake --workflow --preset fuzz
 

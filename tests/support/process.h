@@ -13,6 +13,7 @@ struct ProcessResult {
 struct ProcessOptions {
   std::string input;               // fed to standard input
   long fileSizeLimit = -1;         // RLIMIT_FSIZE in bytes for the child (SIGXFSZ ignored), or -1
+  long addressSpaceLimit = -1;     // RLIMIT_AS in bytes for the child, or -1
   std::vector<std::string> env;    // NAME=value pairs, replacing a variable of that name
   std::string workingFolder;       // the child's current folder ("" keeps the parent's)
   std::vector<std::string> unset;  // names of inherited variables the child does not get

@@ -292,8 +292,8 @@ TEST_F(SettingsCatalogueTest, AppendedRowsCheckedTogetherEqualRowByRowAdds) {
     CustomMediaList all;  // appended, checked together
     if (c.reserve) {
       ASSERT_TRUE(ReserveCustomMedia(&all, c.reserve, 40 * size_t(c.reserve)));
-      EXPECT_EQ(all.pArena != nullptr, c.reserve >= 60000) << "one mapping for a long list";
     }
+    const CustomMedia* const reserved = all.pMedia;
     for (int i = 0; i < c.rows; ++i) {
       const auto& [name, identifier] = rows[size_t(i)];
       if (c.checkEvery && i % c.checkEvery == c.checkEvery - 1) {
@@ -305,7 +305,10 @@ TEST_F(SettingsCatalogueTest, AppendedRowsCheckedTogetherEqualRowByRowAdds) {
                 name.size() <= 32 && identifier.size() <= 32);
       if (c.checkEvery && i % c.checkEvery == 0) CheckCustomMedia(&all);
     }
-    CheckCustomMedia(&all);
+    ASSERT_TRUE(CheckCustomMedia(&all));
+    if (c.reserve >= c.rows) {
+      EXPECT_EQ(all.pMedia, reserved) << "the reservation held every row";
+    }
 
     ASSERT_EQ(all.nCount, one.nCount);
     ASSERT_LT(one.nCount, c.rows);  // repeats were dropped

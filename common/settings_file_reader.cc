@@ -1,14 +1,11 @@
-// The settings file reader and the line operations it shares with the capability file loader.
+// The settings file reader, and the two line operations (blank removal, key and value) that the
+// capability file loader uses as well.
+#include "settings_file_reader.h"
+
 #include <cstring>
 
-#include "cvfiletool.h"
 #include "line_reader.h"
-
-char* ReadLine(char* pszBuf, int nSize, FILE* fp) {
-  if (!std::fgets(pszBuf, nSize, fp)) return nullptr;
-  if (char* newline = std::strchr(pszBuf, '\n')) *newline = '\0';
-  return pszBuf;
-}
+#include "report_error.h"
 
 char* StripBlanks(char* pszLine) {
   char* out = pszLine;

@@ -4,12 +4,13 @@
 // ApplyMediaFallback, ApplyCommandParameters, and the full usage listing into /dev/null.
 // Besides crashes and sanitizer reports it checks the custom media list and that accepted option
 // pairs took effect within the limits the capability file set.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "custom_media_reference.h"
 #include "decimal.h"
 #include "fuzz_support.h"
 #include "settings_tool.h"
@@ -23,25 +24,52 @@ constexpr char kSettingsFile[] =
     "Contrast=0\nHalftone=DITHER\nMirrorPrinting=OFF\nQuality=SPEED\nResolution=300\nFeed=3\n"
     "MediaSize=CvL0D1D03E73C90\nCollate=OFF\n";
 
-void CheckCustomMediaList() {
+// The custom label entries of a capability file in file order, as the settings tool sees them:
+// the file cut into pieces as its line reader cuts it (at each newline, and every 1,023
+// characters of a longer line), each piece's entry read from its first marker on.
+CustomMediaReference ReferenceOf(const std::string& capability) {
+  CustomMediaReference reference;
+  constexpr size_t kPieceMax = kLineBufferSize - 1;
+  char name[kEntryNameBufferSize];
+  char identifier[kIdentifierLength + 1];
+  size_t start = 0;
+  while (start < capability.size()) {
+    const size_t newline = capability.find('\n', start);
+    const size_t lineEnd = newline == std::string::npos ? capability.size() : newline;
+    // Pieces of at most kPieceMax characters. (A line that fills its last piece exactly leaves
+    // its newline for an empty piece, which holds no entry.)
+    for (size_t at = start; at < lineEnd; at += kPieceMax) {
+      const std::string piece = capability.substr(at, std::min(kPieceMax, lineEnd - at));
+      const size_t marker = piece.find(kIdentifierMarker);
+      if (marker != std::string::npos &&
+          ParseCustomLabelEntry(piece.c_str() + marker, name, identifier) == 1)
+        reference.Add(name, identifier);
+    }
+    start = newline == std::string::npos ? capability.size() : newline + 1;
+  }
+  return reference;
+}
+
+// The list holds what the reference holds: the same rows in the same order, found by name and by
+// identifier where the reference finds them.
+void CheckCustomMediaList(const CustomMediaReference& reference) {
   const CustomMediaList& list = g_CustomMediaList;
   fuzz::Check(list.nCount >= 0 && list.nSelected >= -1 && list.nSelected < list.nCount,
               "custom media list count or selection out of range");
-  std::set<std::string> names;
-  std::set<std::string> identifiers;
+  fuzz::Check(list.nCount == reference.Count(), "custom media list holds another number of rows");
   for (int32_t row = 0; row < list.nCount; ++row) {
     const CustomMedia& media = list.pMedia[row];
-    fuzz::Check(strnlen(media.szName, kCustomNameMax + 1) <= kCustomNameMax &&
-                    strnlen(media.szIdentifier, kCustomNameMax + 1) <= kCustomNameMax,
-                "custom label field not terminated");
+    const auto& [name, identifier] = reference.AllRows()[static_cast<size_t>(row)];
+    fuzz::Check(name == media.szName && identifier == media.szIdentifier,
+                "custom media list row differs from the reference's");
     fuzz::Check(std::strlen(media.szIdentifier) == kIdentifierLength &&
                     std::strncmp(media.szIdentifier, kIdentifierMarker, 3) == 0,
                 "custom label identifier is not 15 characters from the marker on");
     fuzz::Check(!std::strpbrk(media.szIdentifier, " \t"),
                 "custom label identifier with a blank, which the settings file cannot name");
-    fuzz::Check(names.insert(media.szName).second, "two custom labels with one name");
-    fuzz::Check(identifiers.insert(media.szIdentifier).second,
-                "two custom labels with one identifier");
+    fuzz::Check(FindCustomMediaByName(&list, name) == row &&
+                    FindCustomMediaByIdentifier(&list, identifier) == row,
+                "custom label not found at its row");
   }
 }
 
@@ -109,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetSettings();
   fuzz::Check(LoadFuncFile(capabilityPath.c_str()) == 0, "capability file not read");
-  CheckCustomMediaList();
+  const CustomMediaReference reference = ReferenceOf(fields.empty() ? std::string() : fields[0]);
+  CheckCustomMediaList(reference);
   fuzz::Check(ReadRcFile(settingsPath.c_str(), &g_RcInfo) == 0, "settings file not read");
   ApplyMediaFallback();
   CheckMediaFallback();
@@ -120,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = ApplyCommandParameters(static_cast<int>(arguments.size()), argv.data());
   fuzz::Check(result == 0 || result == 2 || result == 11 || result == 12, "unexpected result");
   if (result == 0) CheckAcceptedPairs(words);
-  CheckCustomMediaList();
+  CheckCustomMediaList(reference);
 
   ShowUsage(argv[0], sink, "KX230", 0);
   fuzz::Check(fuzz::OpenDescriptorCount() == descriptors, "a descriptor was left open");

@@ -1,4 +1,4 @@
-// Fuzz target: the label format tool's command line (ParsePaperToolArgs, ParseLabelMillimetres).
+// Fuzz target: the label tool's command line (ParsePaperToolArgs, ParseLabelMillimetres).
 // The input is the argument list after the program name, its words separated by NUL bytes.
 // Besides crashes and sanitizer reports it checks that every word reads as a millimetre value the
 // way atol would within the accepted range, and that an add or a delete carries the values of the
