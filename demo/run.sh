@@ -38,7 +38,8 @@ else
   trap private_cupsd_stop EXIT
 fi
 private_cupsd_start "$cups"
-if ! lpadmin -p KX230 -E -v file:///dev/null -P "$here/samples/$model/ppd/KX230.ppd" 2>"$cups/lpadmin.err"; then
+# lpadmin lives in /usr/sbin, which an ordinary user's PATH lacks on Debian.
+if ! /usr/sbin/lpadmin -p KX230 -E -v file:///dev/null -P "$here/samples/$model/ppd/KX230.ppd" 2>"$cups/lpadmin.err"; then
   cat "$cups/lpadmin.err" >&2
   exit 1
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test: the format check, a short run of the fuzz targets, the
-# ordinary build, then the sanitizer build.
+# Builds the project and runs every test: the format and static checks, a short run of the fuzz
+# targets, the ordinary build, then the sanitizer build.
 # Installs the Debian packages the tests need when they are missing (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,11 +18,19 @@ packages=(g++ make cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev ba
           libcups2-dev cups-daemon cups-client clang-format clang-tidy)
 bash tests/install-packages.sh "${packages[@]}"
 
-# The tree as .clang-format wants it: a few seconds, so it goes first.
-bash tests/check-format.sh
+# Each stage says how long it took, so a slow one stands out in CI's log.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "stage $name: $((SECONDS - start)) s"
+}
 
+# The tree as .clang-format wants it, and clang-tidy's bugprone and performance checks.
+stage format bash tests/check-format.sh
+stage tidy bash tests/check-tidy.sh
 # The fuzz targets built with clang and libFuzzer, each run for a few seconds; the corpus replay
 # tests of the two builds below run the committed inputs.
-bash tests/fuzz/run.sh 5
-cmake --workflow --preset test
-cmake --workflow --preset sanitize
+stage fuzz bash tests/fuzz/run.sh 5
+stage test cmake --workflow --preset test
+stage sanitize cmake --workflow --preset sanitize

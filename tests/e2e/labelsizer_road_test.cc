@@ -81,10 +81,12 @@ TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
 
   constexpr int kRuns = 20;
   std::vector<std::string> names;
+  names.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) names.push_back("Concurrent " + std::to_string(100 + i));
   std::vector<ProcessResult> results(kRuns);
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
+  threads.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
       while (!go.load()) std::this_thread::yield();
@@ -103,12 +105,14 @@ TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
   for (const char* entry : existing) {
     EXPECT_EQ(CountLinesHolding(after.capability, std::string(entry) + "\n"), 1) << entry;
     EXPECT_EQ(CountLinesHolding(after.paper, std::string(entry) + ":"), 1) << entry;
-    EXPECT_EQ(CountLinesHolding(after.imaging, std::string(entry, 15) + ":"), 1) << entry;
+    EXPECT_EQ(CountLinesHolding(after.imaging, std::string(entry, 15).append(":")), 1) << entry;
   }
   for (const std::string& name : names) {
     const std::string id = IdentifierOf(after.capability, name);
     ASSERT_EQ(id.size(), 15u) << name << after;
-    EXPECT_EQ(CountLinesHolding(after.paper, id + "/" + name + ":\t"), 1) << name;
+    EXPECT_EQ(
+        CountLinesHolding(after.paper, std::string(id).append("/").append(name).append(":\t")), 1)
+        << name;
     EXPECT_EQ(CountLinesHolding(after.imaging, id + ":\t"), 1) << name;
   }
   EXPECT_EQ(CountLines(after.capability), 3 + 4 + kRuns);
