@@ -11,7 +11,7 @@
 
 namespace {
 
-class LabelSizerThroughCups : public CupsSuite {};
+class LabelToolThroughCups : public CupsSuite {};
 
 // The four numbers of the imaging-area table's line for an identifier.
 std::vector<double> ImagingAreaOf(const ModelFiles& files, const std::string& identifier) {
@@ -35,7 +35,7 @@ int CountLines(const std::string& text) {
   return lines;
 }
 
-TEST_F(LabelSizerThroughCups, AddedLabelIsOfferedAndDeletedLabelIsGone) {
+TEST_F(LabelToolThroughCups, AddedLabelIsOfferedAndDeletedLabelIsGone) {
   const ModelFiles files{CV_TEST_ROOT, "kx230"};
   files.LaySample(CV_SAMPLES_DIR);
   std::filesystem::copy_file(CV_MEDIAREG_EXE, files.Companion(),

@@ -19,7 +19,7 @@ int CountLinesHolding(const std::string& text, const std::string& what) {
 
 int CountLines(const std::string& text) { return CountLinesHolding(text, "\n"); }
 
-TEST(LabelSizerRoad, OneFormatThroughBothTools) {
+TEST(LabelToolRoad, OneFormatThroughBothTools) {
   const ModelFiles files{CV_TEST_ROOT, "kx230"};
   files.LaySample(CV_SAMPLES_DIR);
   WriteCompanionDouble(files);
@@ -62,7 +62,7 @@ TEST(LabelSizerRoad, OneFormatThroughBothTools) {
   EXPECT_EQ(Snapshot(files).settings, deleted.settings);
 }
 
-TEST(LabelSizerRoad, ConcurrentAddsLoseNothing) {
+TEST(LabelToolRoad, ConcurrentAddsLoseNothing) {
   const ModelFiles files{CV_TEST_ROOT, "kx230"};
   std::string capability = "[SelectionItem]\nCollate={OFF,ON}\n[CustomTape]\n";
   std::string paper = "# paper\n", imaging = "# imaging\n";
