@@ -1,8 +1,6 @@
 // mediareg against a private scheduler: what it sends is what the queue then offers, once per
 // label, with the label's name as print dialogs show it, and the default moved off a deleted size.
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,21 +123,12 @@ TEST_F(MediaregOnCups, NameWithBlanksColonAndLatin1CharactersReachesDialogsIntac
 TEST_F(MediaregOnCups, EightOverlappingAddsOnOneQueueAllArrive) {
   MakeQueue("Crowd", SamplePpd("kx230"));
   constexpr int kRuns = 8;
-  std::vector<ProcessResult> results(kRuns);
   std::vector<std::string> ids;
   ids.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) ids.push_back("CvL0A1D04600A0" + std::to_string(i));
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  threads.reserve(kRuns);
-  for (int i = 0; i < kRuns; ++i) {
-    threads.emplace_back([&, i] {
-      while (!go.load()) std::this_thread::yield();
-      results[i] = RunMediareg(AddArgs("Crowd", "Crowd " + std::to_string(i), 29, 40 + i, ids[i]));
-    });
-  }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<ProcessResult> results = RunAtOnce(kRuns, [&](int i) {
+    return RunMediareg(AddArgs("Crowd", "Crowd " + std::to_string(i), 29, 40 + i, ids[i]));
+  });
 
   for (int i = 0; i < kRuns; ++i) EXPECT_EQ(results[i].status, 0) << i << ": " << results[i].err;
   const std::string served = Cupsd().ServedPpd("Crowd");

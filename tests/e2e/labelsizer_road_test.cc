@@ -1,8 +1,6 @@
 // A custom label format's road through both tools and concurrent runs on one model, with the
 // recording double as the companion program (tests/cups runs the real one against a scheduler).
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,19 +81,9 @@ TEST(LabelToolRoad, ConcurrentAddsLoseNothing) {
   std::vector<std::string> names;
   names.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) names.push_back("Concurrent " + std::to_string(100 + i));
-  std::vector<ProcessResult> results(kRuns);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  threads.reserve(kRuns);
-  for (int i = 0; i < kRuns; ++i) {
-    threads.emplace_back([&, i] {
-      while (!go.load()) std::this_thread::yield();
-      results[i] =
-          RunLabelSizer({"-P", "KX230", "-n", names[i], "-w", std::to_string(10 + i), "-h", "40"});
-    });
-  }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<ProcessResult> results = RunAtOnce(kRuns, [&](int i) {
+    return RunLabelSizer({"-P", "KX230", "-n", names[i], "-w", std::to_string(10 + i), "-h", "40"});
+  });
 
   for (int i = 0; i < kRuns; ++i) {
     EXPECT_EQ(results[i].status, 0) << names[i] << results[i].out;

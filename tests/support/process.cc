@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -114,4 +116,20 @@ ProcessResult RunProcess(const std::string& executable, const std::string& progr
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::vector<ProcessResult> RunAtOnce(int count, const std::function<ProcessResult(int)>& run) {
+  std::vector<ProcessResult> results(static_cast<size_t>(count));
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      results[static_cast<size_t>(i)] = run(i);
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  return results;
 }

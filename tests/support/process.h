@@ -1,6 +1,7 @@
 // Runs a built tool as a child process and captures what it does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,7 @@ struct ProcessOptions {
 // given arguments; waits for it and returns its status and output.
 ProcessResult RunProcess(const std::string& executable, const std::string& programName,
                          const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// Starts `count` runs at once, run(0) to run(count - 1), each on a thread of its own, released
+// together so that they overlap; returns their results in that order.
+std::vector<ProcessResult> RunAtOnce(int count, const std::function<ProcessResult(int)>& run);
