@@ -78,20 +78,18 @@ write_ppd() {
       print "*TTRasterizer: Type42"
       print "*DefaultResolution: 300dpi"
       print ""
-      print "*OpenUI *PageSize/Media Size: PickOne"
-      print "*OrderDependency: 10 AnySetup *PageSize"
-      print "*DefaultPageSize: " chosen
-      for (i = 1; i <= n; i++)
-        print "*PageSize " names[i] "/" text[i] ": \"<</PageSize[" dims[i] "]/ImagingBBox null>>setpagedevice\""
-      print "*CloseUI: *PageSize"
-      print ""
-      print "*OpenUI *PageRegion/Media Size: PickOne"
-      print "*OrderDependency: 10 AnySetup *PageRegion"
-      print "*DefaultPageRegion: " chosen
-      for (i = 1; i <= n; i++)
-        print "*PageRegion " names[i] "/" text[i] ": \"<</PageSize[" dims[i] "]/ImagingBBox null>>setpagedevice\""
-      print "*CloseUI: *PageRegion"
-      print ""
+      # The two UI blocks differ only in their keyword.
+      split("PageSize PageRegion", blocks, " ")
+      for (b = 1; b <= 2; b++) {
+        key = blocks[b]
+        print "*OpenUI *" key "/Media Size: PickOne"
+        print "*OrderDependency: 10 AnySetup *" key
+        print "*Default" key ": " chosen
+        for (i = 1; i <= n; i++)
+          print "*" key " " names[i] "/" text[i] ": \"<</PageSize[" dims[i] "]/ImagingBBox null>>setpagedevice\""
+        print "*CloseUI: *" key
+        print ""
+      }
       print "*DefaultImageableArea: " chosen
       for (i = 1; i <= n; i++) print "*ImageableArea " names[i] ": \"" area[names[i]] "\""
       print ""
